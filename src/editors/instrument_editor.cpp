@@ -1,0 +1,7 @@
+#include "editors/editors.h"
+
+namespace vorbix {
+
+void handleInstrumentKey() {}
+
+}  // namespace vorbix

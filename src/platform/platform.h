@@ -1,0 +1,100 @@
+// The one interface through which the program reaches the machine: the text
+// display, the keyboard, the timer, the speaker, the console and the command
+// interpreter. One implementation per backend (headless, SDL2), chosen at
+// start-up and installed in `gPlatform`. Nothing here knows about songs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorbix {
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 50;
+constexpr int ScreenCells = ScreenColumns * ScreenRows;
+
+// One cell of the colour text page: a code page 437 character and its
+// attribute (foreground bits 0..3, background bits 4..6, blink bit 7).
+struct TextCell {
+    uint8_t character;
+    uint8_t attribute;
+};
+static_assert(sizeof(TextCell) == 2, "a TextCell is two bytes, character first");
+
+// The six modifier keys as they are held at the moment of the read; each 0 or 1.
+struct ModifierState {
+    int32_t leftShift;
+    int32_t rightShift;
+    int32_t leftCtrl;
+    int32_t rightCtrl;
+    int32_t leftAlt;
+    int32_t rightAlt;
+};
+
+// Called once per timer tick, from the timer's own thread or context.
+using TickHandler = void (*)();
+
+// Input clock of the timer chip, in Hz: the tick rate is this / divisor.
+constexpr uint32_t TimerInputClock = 1193182;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- Display -------------------------------------------------------------
+    // Puts the display into 80x50 colour text (reloads the 8x8 font).
+    virtual void setFiftyRowMode() = 0;
+    // Shows the 4000 cells of `page` (row-major, 80 a row) as the visible page.
+    virtual void showPage(const TextCell* page) = 0;
+    // Returns at the end of the next display refresh (70.086 Hz in 80x50 text).
+    virtual void waitVerticalRetrace() = 0;
+    // Hardware cursor: a full-cell block at (x, y), or hidden; the console's
+    // text position moves there too.
+    virtual void setCursor(int x, int y, bool hidden) = 0;
+
+    // --- Keyboard ------------------------------------------------------------
+    // Takes the oldest waiting key as its PC set-1 make code; 0 at once when
+    // none waits. Never blocks.
+    virtual uint8_t pollKey() = 0;
+    // The modifier keys held right now.
+    virtual ModifierState readModifierState() = 0;
+
+    // --- Timer -----------------------------------------------------------------
+    // Starts calling `handler` at the timer rate until removeTickTimer.
+    virtual void installTickTimer(TickHandler handler) = 0;
+    // Stops the calls; the handler is not called after this returns.
+    virtual void removeTickTimer() = 0;
+    // Timer rate = TimerInputClock / divisor Hz (divisor 0 counts as 65536).
+    virtual void setTimerDivisor(uint16_t divisor) = 0;
+
+    // --- Speaker -----------------------------------------------------------------
+    // Square wave at 1193180 / divisor Hz from now on (divisor >= 1).
+    virtual void speakerOn(uint16_t divisor) = 0;
+    // Silence.
+    virtual void speakerOff() = 0;
+    // True while the speaker gate is open (a tone sounds).
+    virtual bool speakerIsOn() = 0;
+
+    // --- Console -----------------------------------------------------------------
+    // Reads one line typed at the console's position, echoing it over the
+    // visible page; Backspace edits, Enter ends. At most `capacity` - 1
+    // characters are taken (more are refused as typed); the result is always
+    // zero-terminated. False when the user abandoned the line (nothing to do).
+    virtual bool readLine(char* buffer, size_t capacity) = 0;
+    // Writes text at the console's position over the visible page, and to the
+    // real standard output.
+    virtual void writeText(const char* text) = 0;
+    // Blocks until a key is pressed; the key is not echoed. Returns its code.
+    virtual uint8_t waitKey() = 0;
+
+    // --- System ------------------------------------------------------------------
+    // The BIOS time-of-day count, used only as a random seed.
+    virtual uint32_t biosTickCount() = 0;
+    // Runs `commandLine` through /bin/sh and waits for it; its exit status.
+    virtual int runCommand(const char* commandLine) = 0;
+};
+
+// The backend in use; set once at start-up, before anything else runs.
+extern Platform* gPlatform;
+
+}  // namespace vorbix

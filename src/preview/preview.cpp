@@ -1,0 +1,94 @@
+#include "preview/preview.h"
+
+#include <cmath>
+
+#include "platform/platform.h"
+#include "song/song.h"
+
+namespace vorbix {
+
+float FrequencyTable[FrequencyOctaves][FrequencyNotes];
+std::atomic<int32_t> TickCounter{0};
+
+namespace {
+
+int32_t tickTimerInstalled = 0;
+// The last divisor given to setTimerDivisor, and the handler's running sum of
+// it; the sum marks the ticks at which the standard 18.2 Hz clock would tick.
+std::atomic<uint32_t> lastDivisor{0};
+uint32_t divisorSum = 0;
+
+}  // namespace
+
+void buildFrequencyTable() {
+    for (int o = 0; o < FrequencyOctaves; ++o) {
+        for (int j = 0; j < FrequencyNotes; ++j) {
+            const double hz = std::pow(2.0, o) * 69.3 * std::pow(1.059463094, j - 1);
+            FrequencyTable[o][j] = static_cast<float>(hz);
+        }
+    }
+}
+
+void tickHandler() {
+    TickCounter.fetch_add(1, std::memory_order_relaxed);
+    divisorSum += lastDivisor.load(std::memory_order_relaxed);
+    if (divisorSum > 65535) {
+        divisorSum -= 65535;
+    }
+}
+
+bool installTickTimer() {
+    if (tickTimerInstalled != 0) {
+        return false;
+    }
+    gPlatform->installTickTimer(tickHandler);
+    tickTimerInstalled = 1;
+    return true;
+}
+
+bool removeTickTimer() {
+    gPlatform->removeTickTimer();
+    tickTimerInstalled = 0;
+    return true;
+}
+
+void setTimerDivisor(int32_t divisor) {
+    const uint16_t d = static_cast<uint16_t>(static_cast<uint32_t>(divisor) % 65536u);
+    lastDivisor.store(d, std::memory_order_relaxed);
+    gPlatform->setTimerDivisor(d);
+}
+
+void toneOn(int hz) {
+    if (hz < 19) {
+        return;
+    }
+    const uint32_t divisor = SpeakerInputClock / static_cast<uint32_t>(hz);
+    // A tone already sounding only changes its divisor, so its pitch moves at once.
+    gPlatform->speakerOn(static_cast<uint16_t>(divisor));
+}
+
+void toneOff() { gPlatform->speakerOff(); }
+
+void startPreviewTone(int octave, int note) {
+    const int hz = static_cast<int>(FrequencyTable[octave][note]);
+    toneOn(hz);
+    gEditor.previewStartTick = TickCounter.load(std::memory_order_relaxed);
+}
+
+void silencePreviewIfDue() {
+    const int32_t now = TickCounter.load(std::memory_order_relaxed);
+    const int32_t elapsed =
+        static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(gEditor.previewStartTick));
+    if (elapsed > 5) {
+        toneOff();
+    }
+}
+
+void resetPreviewState() {
+    tickTimerInstalled = 0;
+    TickCounter.store(0);
+    lastDivisor.store(0);
+    divisorSum = 0;
+}
+
+}  // namespace vorbix

@@ -1,0 +1,27 @@
+// The stored screen images: the main editing screen and the three full pages.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace vorbix {
+
+constexpr int GreetingsPageRows = 47;
+constexpr int PicturePageRows = 50;
+constexpr int CreditsPageRows = 50;
+
+// 3984 cells: rows 0..48 and columns 0..63 of row 49.
+const TextCell* mainTemplate();
+// 47 x 80 cells.
+const TextCell* greetingsPage();
+// 50 x 80 cells.
+const TextCell* picturePage();
+// 50 x 80 cells.
+const TextCell* creditsPage();
+
+// Shows `page` (its first rowCount rows, the rest cleared), skips waiting
+// repeats of `openingKey`, and returns once a further key has been pressed.
+void showFullPage(const TextCell* page, int rowCount, uint8_t openingKey);
+
+}  // namespace vorbix

@@ -1,0 +1,9 @@
+#include "screen/views.h"
+
+#include "screen/console.h"
+
+namespace vorbix {
+
+void composeFrame() {}
+
+}  // namespace vorbix

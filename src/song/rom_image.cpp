@@ -1,0 +1,7 @@
+#include "song/rom_image.h"
+
+namespace vorbix {
+
+void playSong() {}
+
+}  // namespace vorbix

@@ -1,0 +1,39 @@
+#include "song/song.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace vorbix {
+
+Song gSong = {{}, {}, 1, 6, {}};
+EditorState gEditor = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+
+bool initSong() {
+    std::memset(gSong.instruments, 0, sizeof gSong.instruments);
+    for (int p = 0; p < PatternCount; ++p) {
+        if (gSong.patterns[p] != nullptr) {
+            continue;
+        }
+        // A block of 2048 bytes as the design has it; the Cells use 1792.
+        void* block = std::malloc(PatternBlockBytes);
+        if (block == nullptr) {
+            return false;
+        }
+        gSong.patterns[p] = new (block) Pattern;
+    }
+    for (int p = 0; p < PatternCount; ++p) {
+        std::memset(gSong.patterns[p], 0, PatternCellBytes);
+    }
+    return true;
+}
+
+bool resetProgramState() {
+    std::memset(gSong.orderList, 0, sizeof gSong.orderList);
+    gSong.songLength = 1;
+    gSong.speed = 6;
+    gEditor = EditorState{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    return initSong();
+}
+
+}  // namespace vorbix

@@ -1,0 +1,103 @@
+// The song being edited and the editor's cursors and selections: one
+// process-wide instance each, read and written in place by every part of the
+// program.
+#pragma once
+
+#include <cstdint>
+
+namespace vorbix {
+
+constexpr int PatternCount = 32;
+constexpr int PatternRowCount = 64;
+constexpr int ChannelCount = 4;
+constexpr int InstrumentCount = 31;
+constexpr int OrderListSize = 128;
+constexpr int MaxSongLength = 127;
+constexpr int PatternBlockBytes = 2048;  // each Pattern's block; 1792 bytes used
+constexpr int PatternCellBytes = 1792;   // 64 rows x 4 channels x 7 bytes
+
+// One entry of a Pattern: 7 one-byte fields.
+struct Cell {
+    uint8_t note;            // 0 none, 1..12 C#, D, D#, E, F, F#, G, G#, A, A#, B, C
+    uint8_t octave;          // 0..7; no meaning while note is 0
+    uint8_t instrumentHigh;  // 0..1
+    uint8_t instrumentLow;   // 0..15
+    uint8_t effect;          // 0..15; 0 none
+    uint8_t paramHigh;       // 0..15
+    uint8_t paramLow;        // 0..15
+};
+static_assert(sizeof(Cell) == 7, "a Cell is 7 bytes");
+
+// 64 rows of 4 Cells, row after row: Cell (r, c) at byte 28r + 7c.
+struct Pattern {
+    Cell cells[PatternRowCount][ChannelCount];
+};
+static_assert(sizeof(Pattern) == PatternCellBytes, "a Pattern holds 1792 bytes of Cells");
+
+// Nine fields: the bit fields of the pulse channel's registers 0, 1 and 3.
+struct Instrument {
+    uint8_t dutyCycle;  // 0..3
+    uint8_t holdNote;   // 0..1
+    uint8_t envFix;     // 0..1
+    uint8_t volume;     // 0..15
+    uint8_t freqVar;    // 0..1
+    uint8_t freqCsp;    // 0..7
+    uint8_t hi2Lo;      // 0..1
+    uint8_t freqRng;    // 0..7
+    uint8_t actTimL;    // 0..31
+};
+static_assert(sizeof(Instrument) == 9, "an Instrument is nine one-byte fields");
+
+constexpr int InstrumentFieldCount = 9;
+// Largest value of each Instrument field, by field number 0..8.
+constexpr uint8_t InstrumentFieldMax[InstrumentFieldCount] = {3, 1, 1, 15, 1, 7, 1, 7, 31};
+
+struct Song {
+    Pattern* patterns[PatternCount];           // blocks obtained by initSong
+    uint8_t orderList[OrderListSize];          // each 0..31
+    int32_t songLength;                        // 1..127
+    int32_t speed;                             // always 6
+    Instrument instruments[InstrumentCount];   // Instrument n is element n - 1
+};
+
+struct EditorState {
+    int32_t currentRow;         // 0..63
+    int32_t currentChannel;     // 0..3
+    int32_t cursorColumn;       // 0..6, by Cell field number
+    int32_t currentPattern;     // 0..31
+    int32_t baseOctave;         // 0..7
+    int32_t currentInstrument;  // 1..31
+    int32_t editMode;           // 0 pattern, 1 instrument, 2 order list
+    int32_t instrumentField;    // 0..8
+    int32_t orderCursor;        // 0..songLength when moved
+    int32_t previewStartTick;   // TickCounter when the last preview tone started
+    uint8_t exitRequested;      // set by the exit prompt
+    uint8_t currentKey;         // ScanCode of this iteration, 0 for none
+};
+
+extern Song gSong;
+extern EditorState gEditor;
+
+// Clears the 31 Instruments, obtains the 32 Pattern blocks (once; later calls
+// keep them) and clears their Cells. False when a block cannot be obtained.
+bool initSong();
+
+// Puts the Song and the EditorState back to their start values (OrderList 0,
+// songLength 1, speed 6, instrument 1, ...) and prepares the Patterns; for
+// tests and the replay tool. False when Pattern memory cannot be obtained.
+bool resetProgramState();
+
+// The Cell at row `row`, channel `channel` of Pattern `pattern`.
+inline Cell& cellAt(int pattern, int row, int channel) {
+    return gSong.patterns[pattern]->cells[row][channel];
+}
+
+// Semitone number 12 x octave + note: 1..96 for a Cell holding a note.
+inline int pitchIndex(const Cell& cell) { return 12 * cell.octave + cell.note; }
+
+// 16 x high + low: 0..31, 0 naming no Instrument.
+inline int instrumentNumber(const Cell& cell) {
+    return 16 * cell.instrumentHigh + cell.instrumentLow;
+}
+
+}  // namespace vorbix
