@@ -1,0 +1,7 @@
+#include "core/program.h"
+
+namespace vorbix {
+
+int runProgram() { return 0; }
+
+}  // namespace vorbix

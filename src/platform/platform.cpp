@@ -1,0 +1,7 @@
+#include "platform/platform.h"
+
+namespace vorbix {
+
+Platform* gPlatform = nullptr;
+
+}  // namespace vorbix
