@@ -1,10 +1,51 @@
 // The cartridge image builder and the play command.
+//
+// The image is an iNES file of 40976 bytes: the 16-byte header, the player at
+// CPU address 0x8000, the song file right behind it, zero fill up to the
+// vectors at 0xFFFA, and 8 KiB of zero CHR memory.
 #pragma once
+
+#include <string>
 
 namespace vorbix {
 
-// Enter: saves the Song as "temp.vbx", builds "temp.nes" with the player and
-// runs "runnes temp.nes", then restores the 50-row display.
+constexpr int CartridgeHeaderBytes = 16;
+constexpr int RomImageBytes = 40976;         // header + 32 KiB PRG + 8 KiB CHR
+constexpr int PlayerFileMaxBytes = 16384;
+constexpr int SongFileMaxBytes = 32768;
+constexpr int PlayerAndSongMaxBytes = 32762;  // room in PRG before the vectors
+constexpr const char* PlayerFileName = "playvbx.prg";
+
+// What buildRomImage found out; read it whether or not the build succeeded.
+struct RomImageReport {
+    long songFileSize = -1;  // S_s in bytes once measured, else -1
+    long playerFileSize = -1;  // S_p in bytes once measured, else -1
+    std::string message;     // on failure the text to show the user, else empty
+};
+
+// "playvbx.prg" in the current directory if it is there, else the one beside
+// the running executable, else the one in the install's data directory.
+// Empty when none exists.
+std::string findPlayerFile();
+
+// Appends the directory of the running executable to PATH, so that the
+// runnes built or installed with the program is found; a runnes earlier on
+// PATH still wins. Call once at start-up; does nothing if already there.
+void appendProgramDirectoryToPath();
+
+// Writes the 40976-byte image `imageFileName` from the player file and the
+// song file `songFileName`. `playerFileName` null means findPlayerFile().
+// Prints nothing. True when the whole image was written. False with
+// report.message set when a file cannot be opened, read or written, or the
+// two do not fit the layout ("apsvett!!!" when the player is missing); the
+// image is then not created, or removed if it was left incomplete.
+bool buildRomImage(const char* songFileName, const char* imageFileName, RomImageReport& report,
+                   const char* playerFileName = nullptr);
+
+// Enter: saves the Song as "temp.vbx", builds "temp.nes" and runs
+// "runnes temp.nes", then restores the 50-row display. Never ends the
+// program: any failure is reported, waits for a key, and leaves the Song and
+// the editor as they were.
 void playSong();
 
 }  // namespace vorbix
