@@ -1,12 +1,49 @@
 // The song file: the program's own compact binary format for a whole Song,
 // and the load and save commands that reach it from the keyboard.
+//
+// Layout, all numbers little-endian (N instruments, L song length, P patterns):
+//   0            8        header: "VBX", 0x10, speed, N, P, L
+//   8            3N       PackedInstruments 1..N
+//   8+3N         L        OrderList entries 0..L-1
+//   8+3N+L       2P       offset from the file start of each Pattern's data
+//   8+3N+L+2P    768P     Patterns 0..P-1: 64 rows x 4 channels x 3 bytes
+// The player inside the cartridge image reads these same bytes.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "song/song.h"
 
 namespace vorbix {
 
 constexpr int FileNameCapacity = 22;  // 21 characters and a zero byte
+constexpr int SongFileHeaderBytes = 8;
+constexpr int PackedInstrumentBytes = 3;
+constexpr int PackedCellBytes = 3;
+constexpr int PackedPatternBytes = PackedCellBytes * PatternRowCount * ChannelCount;
+constexpr int SongFileLargestBytes = 24868;  // N 31, L 127, P 32
+constexpr uint8_t SongFileVersion = 0x10;
 
-// Writes the Song to `fileName`. False when it could not be written whole.
+// Effect digit -> 3-bit code stored in a PackedCell; digits without a code
+// are stored as 0, no effect.
+constexpr uint8_t EffectCodeTable[16] = {0, 4, 5, 6, 0, 0, 0, 7, 0, 0, 0, 0, 1, 3, 0, 2};
+// Code -> effect digit read back.
+constexpr uint8_t EffectFromCodeTable[8] = {0, 0xC, 0xF, 0xD, 1, 2, 3, 7};
+
+// The exact bytes saveSong writes for the Song as it is now (at most
+// SongFileLargestBytes). Returns the size written to `out`.
+size_t encodeSong(uint8_t* out);
+// Checks `size` bytes as a song file and, only if they are acceptable, puts
+// them into the Song. False (Song unchanged) when the data ends before its
+// header's announced end or breaks the Song's limits.
+bool decodeSong(const uint8_t* data, size_t size);
+
+// Writes the Song to `fileName`. False when it could not be written whole; a
+// regular file already there is then left as it was (the new bytes go to a
+// temporary file in the same directory that replaces it only when complete).
+// A device or pipe of that name is written in place; a symbolic link is
+// followed and its target replaced.
 bool saveSong(const char* fileName);
 // Reads `fileName` into the Song. False (and the Song unchanged) when it cannot
 // be read or breaks the Song's limits.
@@ -14,7 +51,7 @@ bool loadSong(const char* fileName);
 
 using SongFileOperation = bool (*)(const char* fileName);
 // Asks for a file name at (56, 33), runs `operation` on it, and on failure
-// prints "Apa!\n" and waits for a key.
+// prints "Apa!\n" and waits for a key. An abandoned line does nothing.
 void runFileCommand(SongFileOperation operation);
 
 }  // namespace vorbix
