@@ -1,7 +1,174 @@
 #include "core/program.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "core/selection.h"
+#include "editors/editors.h"
+#include "preview/preview.h"
+#include "screen/console.h"
+#include "screen/templates.h"
+#include "screen/views.h"
+#include "song/rom_image.h"
+#include "song/song.h"
+#include "song/song_file.h"
+
 namespace vorbix {
 
-int runProgram() { return 0; }
+const char* const ExitMessages[ExitMessageCount] = {
+    "Noo! DON'T EXIT! I promise the next version will be better!",
+    "Yeah, I know Vorbix sucks. Bug Tobrak who wrote HWGUIDE.DOC instead.",
+    "Don't go! The NES-scene needs you! Err.. it does exist? Right?..",
+    "The Real Grumlin rule? [y/n]",
+    "REALLY exit Vorbix? [(N)o/(N)o/(M)aybe later/(O)ops]",
+    "This program has caused an illegal operation and will be terminated? [y/n]",
+};
+
+namespace {
+
+constexpr uint8_t KeyEsc = 1;
+constexpr uint8_t KeyY = 21;
+constexpr uint8_t KeyN = 49;
+constexpr uint8_t KeyP = 25;
+constexpr uint8_t KeyS = 31;
+constexpr uint8_t KeyG = 34;
+constexpr uint8_t KeyL = 38;
+constexpr uint8_t KeyEnter = 28;
+
+// Puts back what initialize changed before its last step could fail.
+void restoreTimer() {
+    removeTickTimer();
+    setTimerDivisor(StandardTimerDivisor);
+}
+
+}  // namespace
+
+bool initialize() {
+    gEditor.currentKey = 0;
+    gEditor.currentRow = 0;
+    gEditor.currentChannel = 0;
+    gEditor.cursorColumn = 0;
+    installTickTimer();
+    setTimerDivisor(FiftyHertzDivisor);
+    buildFrequencyTable();
+    if (!initSong()) {
+        restoreTimer();
+        return false;
+    }
+    return true;
+}
+
+void drawExitBanner(const char* text) {
+    gConsole.cursorHidden = 1;
+    setCursor(0, 0);
+    for (int x = 1; x <= 78; ++x) {
+        putCell(x, 31, 223, 15, 7, 0);
+        putCell(x, 32, ' ', 15, 7, 0);
+        putCell(x, 33, 220, 15, 7, 0);
+    }
+    const int length = static_cast<int>(std::strlen(text));
+    const int start = 40 - length / 2;
+    for (int i = 0; i < length; ++i) {
+        putCell(start + i, 32, static_cast<unsigned char>(text[i]), 0, 7, 0);
+    }
+    gConsole.cursorHidden = 0;
+}
+
+void runExitPrompt() {
+    waitVerticalRetrace();
+    const int index = std::rand() % ExitMessageCount;
+    drawExitBanner(ExitMessages[index]);
+    flipScreen();
+    gConsole.cursorHidden = 1;
+    setCursor(0, 0);
+    for (;;) {
+        const uint8_t key = pollKey();
+        if (key == KeyY) {
+            gEditor.exitRequested = 1;
+            break;
+        }
+        if (key == KeyN || key == KeyEsc) {
+            break;
+        }
+    }
+    gConsole.cursorHidden = 0;
+}
+
+void dispatchKey() {
+    gEditor.currentKey = pollKey();
+    readModifierState();
+    const ModifierState& mods = gConsole.modifiers;
+    if (mods.leftCtrl && gEditor.currentKey == KeyG) {
+        showFullPage(greetingsPage(), GreetingsPageRows, KeyG);
+    }
+    if (mods.leftCtrl && gEditor.currentKey == KeyP) {
+        showFullPage(picturePage(), PicturePageRows, KeyP);
+    }
+    if (anyModifierHeld()) {
+        return;
+    }
+    if (gEditor.currentKey == KeyEsc) {
+        runExitPrompt();
+    }
+    handleSelectionKey();
+    if (gEditor.editMode == 0) {
+        handlePatternKey();
+    }
+    if (gEditor.editMode == 1) {
+        handleInstrumentKey();
+    }
+    if (gEditor.editMode == 2) {
+        handleOrderListKey();
+    }
+}
+
+void runIteration() {
+    std::srand(gPlatform->biosTickCount());
+    silencePreviewIfDue();
+    dispatchKey();
+    const bool leftCtrl = gConsole.modifiers.leftCtrl != 0;
+    if (leftCtrl && gEditor.currentKey == KeyL) {
+        runFileCommand(loadSong);
+    }
+    if (leftCtrl && gEditor.currentKey == KeyS) {
+        runFileCommand(saveSong);
+    }
+    if (gEditor.currentKey == KeyEnter) {
+        playSong();
+    }
+    copyMainTemplate(mainTemplate());
+    composeFrame();
+    waitVerticalRetrace();
+    flipScreen();
+}
+
+void shutdown() {
+    removeTickTimer();
+    setTimerDivisor(StandardTimerDivisor);
+    setFiftyRowMode();
+    toneOff();
+    copyPage(creditsPage(), CreditsPageRows);
+    waitVerticalRetrace();
+    flipScreen();
+    setCursor(0, 47);
+}
+
+int runProgram() {
+    appendProgramDirectoryToPath();
+    if (!allocateScreenBuffer()) {
+        gPlatform->writeText("Initialization error\n");
+        return 1;
+    }
+    if (!initialize()) {
+        gPlatform->writeText("Initialization error\n");
+        return 1;
+    }
+    setFiftyRowMode();
+    while (gEditor.exitRequested == 0) {
+        runIteration();
+    }
+    shutdown();
+    return 0;
+}
 
 }  // namespace vorbix

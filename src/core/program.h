@@ -3,8 +3,32 @@
 
 namespace vorbix {
 
+constexpr int ExitMessageCount = 6;
+// The texts of the exit prompt, one chosen at random each time.
+extern const char* const ExitMessages[ExitMessageCount];
+
 // Start-up, the main loop until the exit prompt is answered with Y, and
-// shutdown. Returns the process exit status. gPlatform must be set.
+// shutdown. Returns the process exit status (1 when start-up failed).
+// gPlatform must be set.
 int runProgram();
+
+// Resets the key of the iteration and the cursors, starts the 50 Hz tick and
+// prepares the frequency table and the Song. False when Pattern memory
+// cannot be obtained; the tick timer is then back as it was.
+bool initialize();
+// Takes at most one key into gEditor.currentKey and acts on it: full pages,
+// the modifier rule, the exit prompt, the selection keys, then the editor.
+void dispatchKey();
+// Shows one of the ExitMessages over the last frame and waits for Y, N or Esc;
+// Y sets gEditor.exitRequested.
+void runExitPrompt();
+// The white-on-grey banner over rows 31..33 with `text` (<= 80 characters)
+// centred on row 32, drawn into the ScreenBuffer.
+void drawExitBanner(const char* text);
+// One main-loop iteration after the exit test: seed, preview silencing,
+// dispatch, file commands, frame.
+void runIteration();
+// Timer and speaker back, font reloaded, the CreditsPage left on the display.
+void shutdown();
 
 }  // namespace vorbix

@@ -1,0 +1,126 @@
+// The headless backend: keys come from a script queue, time from a virtual
+// clock that one display frame (1/70 s) moves on, and what the display shows
+// is kept in memory for dumps. Used by the replay tool and by tests; the same
+// script always gives the same screens, tones and files.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vorbix {
+
+// Thrown out of the program when the script has run out at a point where the
+// program waits for more input; the replay ends there and dumps what it shows.
+struct ScriptEnded {};
+
+// A script that cannot be run; `line` is its 1-based line (0: not from a file).
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(int line, const std::string& what)
+        : std::runtime_error(what), line(line) {}
+    int line;
+};
+
+struct ScriptEvent {
+    enum Kind { Key, Wait, Type } kind = Key;
+    uint8_t code = 0;          // Key: the ScanCode
+    ModifierState mods = {};   // Key: the modifiers held while it is taken
+    int count = 0;             // Wait: polls left that find no key
+    std::string text;          // Type: the line typed, without its Enter
+    int line = 0;              // where it came from in the script
+};
+
+// Parses a whole script (see the replay tool for its lines). Throws ScriptError.
+std::vector<ScriptEvent> parseScript(const std::string& text);
+// The ScanCode of a key name such as "Z", "Esc", "Up", "F1", or -1.
+int scanCodeForName(const std::string& name);
+
+class HeadlessPlatform : public Platform {
+public:
+    HeadlessPlatform();
+
+    // --- Feeding it ----------------------------------------------------------
+    void queue(const std::vector<ScriptEvent>& events);
+    void queueKey(uint8_t code, ModifierState mods = {});
+    void queueWait(int polls);
+    void queueType(const std::string& text);
+    // Events not yet taken.
+    size_t pending() const { return events_.size(); }
+
+    // --- What it shows -------------------------------------------------------
+    // The display: the last page shown with the console's text written over it.
+    const TextCell* display() const { return display_.data(); }
+    int cursorX() const { return cursorX_; }
+    int cursorY() const { return cursorY_; }
+    bool cursorHidden() const { return cursorHidden_; }
+    // One line per speaker change: "TICK on DIVISOR" or "TICK off".
+    const std::vector<std::string>& toneLog() const { return toneLog_; }
+    uint32_t ticksDelivered() const { return ticks_; }
+    uint64_t framesElapsed() const { return frames_; }
+    int fiftyRowModeCalls() const { return fiftyRowCalls_; }
+    bool tickTimerInstalled() const { return handler_ != nullptr; }
+    uint16_t timerDivisor() const { return divisor_; }
+    // Everything written with writeText, in order.
+    const std::string& consoleOutput() const { return consoleOutput_; }
+
+    // Dump formats of the replay tool.
+    std::string screenText() const;
+    std::string attributeText() const;
+    std::string cursorText() const;
+    std::string toneText() const;
+
+    // --- Platform ------------------------------------------------------------
+    void setFiftyRowMode() override;
+    void showPage(const TextCell* page) override;
+    void waitVerticalRetrace() override;
+    void setCursor(int x, int y, bool hidden) override;
+    uint8_t pollKey() override;
+    ModifierState readModifierState() override;
+    void installTickTimer(TickHandler handler) override;
+    void removeTickTimer() override;
+    void setTimerDivisor(uint16_t divisor) override;
+    void speakerOn(uint16_t divisor) override;
+    void speakerOff() override;
+    bool speakerIsOn() override;
+    bool readLine(char* buffer, size_t capacity) override;
+    void writeText(const char* text) override;
+    uint8_t waitKey() override;
+    uint32_t biosTickCount() override;
+    int runCommand(const char* commandLine) override;
+
+    // The fixed time-of-day count that seeds the exit prompt's choice.
+    static constexpr uint32_t FixedBiosTickCount = 0x000F1A2B;
+
+private:
+    // An empty queue met by a read: the first ends the replay after the next
+    // frame is shown; a second before any retrace means a blocking wait.
+    void noteEmptyQueue();
+    void consoleWrite(char c);
+
+    std::deque<ScriptEvent> events_;
+    std::vector<TextCell> display_;
+    ModifierState mods_ = {};
+    int cursorX_ = 0, cursorY_ = 0;
+    bool cursorHidden_ = false;
+    int consoleX_ = 0, consoleY_ = 0;
+    bool endAfterFlip_ = false;
+    bool emptySinceRetrace_ = false;
+    TickHandler handler_ = nullptr;
+    uint16_t divisor_ = 0;  // 0 stands for 65536, as on the timer chip
+    uint64_t clock_ = 0;    // input-clock cycles times 70 since start
+    uint64_t nextTick_ = 0;
+    uint32_t ticks_ = 0;
+    uint64_t frames_ = 0;
+    int fiftyRowCalls_ = 0;
+    bool speakerOn_ = false;
+    uint16_t speakerDivisor_ = 0;
+    std::vector<std::string> toneLog_;
+    std::string consoleOutput_;
+};
+
+}  // namespace vorbix
