@@ -1,7 +1,65 @@
 #include "editors/editors.h"
 
+#include "song/song.h"
+
 namespace vorbix {
 
-void handleInstrumentKey() {}
+namespace {
+
+constexpr uint8_t KeyDown = 80;
+constexpr uint8_t KeyUp = 72;
+constexpr uint8_t KeyLeft = 75;
+constexpr uint8_t KeyRight = 77;
+
+// The Instrument's fields in record order, as instrumentField numbers them.
+constexpr uint8_t Instrument::*InstrumentFields[InstrumentFieldCount] = {
+    &Instrument::dutyCycle, &Instrument::holdNote, &Instrument::envFix,
+    &Instrument::volume,    &Instrument::freqVar,  &Instrument::freqCsp,
+    &Instrument::hi2Lo,     &Instrument::freqRng,  &Instrument::actTimL,
+};
+
+}  // namespace
+
+void handleInstrumentKey() {
+    EditorState& e = gEditor;
+    const uint8_t key = e.currentKey;
+
+    if (key == KeyDown) {
+        ++e.instrumentField;
+        if (e.instrumentField > InstrumentFieldCount - 1) {
+            e.instrumentField = InstrumentFieldCount - 1;
+        }
+    }
+    if (key == KeyUp) {
+        --e.instrumentField;
+        if (e.instrumentField < 0) {
+            e.instrumentField = 0;
+        }
+    }
+    if (key != KeyLeft && key != KeyRight) {
+        return;
+    }
+    // The selection keys hold both numbers in range; this only keeps a stray
+    // value from reaching past the instrument records.
+    if (e.currentInstrument < 1 || e.currentInstrument > InstrumentCount ||
+        e.instrumentField < 0 || e.instrumentField >= InstrumentFieldCount) {
+        return;
+    }
+    uint8_t& value = gSong.instruments[e.currentInstrument - 1].*InstrumentFields[e.instrumentField];
+    int changed = value;
+    if (key == KeyLeft) {
+        --changed;
+        if (changed < 0) {
+            changed = 0;
+        }
+    }
+    if (key == KeyRight) {
+        ++changed;
+        if (changed > InstrumentFieldMax[e.instrumentField]) {
+            changed = InstrumentFieldMax[e.instrumentField];
+        }
+    }
+    value = static_cast<uint8_t>(changed);
+}
 
 }  // namespace vorbix

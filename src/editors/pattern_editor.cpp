@@ -1,12 +1,231 @@
 #include "editors/editors.h"
 
+#include "preview/preview.h"
+#include "song/song.h"
+
 namespace vorbix {
 
-const NoteKey NoteKeyTable[NoteKeyCount] = {};
-const HexKey HexKeyTable[HexKeyCount] = {};
+// Two piano rows: Z..M with S..J the octave from offset 0's C- upward, Q..P
+// with 2..0 the next one and a half. Space is the empty note.
+const NoteKey NoteKeyTable[NoteKeyCount] = {
+    {3, 1, 2},   {4, 3, 2},   {6, 6, 2},   {7, 8, 2},   {8, 10, 2},  {10, 1, 3},
+    {11, 3, 3},  {16, 12, 1}, {17, 2, 2},  {18, 4, 2},  {19, 5, 2},  {20, 7, 2},
+    {21, 9, 2},  {22, 11, 2}, {23, 12, 2}, {24, 2, 3},  {25, 4, 3},  {31, 1, 1},
+    {32, 3, 1},  {34, 6, 1},  {35, 8, 1},  {36, 10, 1}, {44, 12, 0}, {45, 2, 1},
+    {46, 4, 1},  {47, 5, 1},  {48, 7, 1},  {49, 9, 1},  {50, 11, 1}, {57, 0, 0},
+};
 
-void handlePatternKey() {}
-void storeTypedNote(int, int) {}
-int hexDigitForKey(uint8_t, int) { return -1; }
+const HexKey HexKeyTable[HexKeyCount] = {
+    {2, 1},  {3, 2},  {4, 3},   {5, 4},   {6, 5},   {7, 6},   {8, 7},   {9, 8},
+    {10, 9}, {11, 0}, {18, 14}, {30, 10}, {32, 13}, {33, 15}, {46, 12}, {48, 11},
+};
+
+namespace {
+
+constexpr uint8_t KeyLeft = 75;
+constexpr uint8_t KeyRight = 77;
+constexpr uint8_t KeyUp = 72;
+constexpr uint8_t KeyDown = 80;
+constexpr uint8_t KeyTab = 15;
+constexpr uint8_t KeyInsert = 82;
+constexpr uint8_t KeyBackspace = 14;
+constexpr uint8_t KeyDelete = 83;
+constexpr uint8_t KeyPageDown = 81;
+constexpr uint8_t KeyPageUp = 73;
+constexpr uint8_t KeyHome = 71;
+constexpr uint8_t KeyEnd = 79;
+
+constexpr int LastRow = PatternRowCount - 1;
+constexpr int LastChannel = ChannelCount - 1;
+constexpr int LastColumn = 6;
+constexpr int PageRows = 16;
+
+constexpr Cell EmptyCell = {0, 0, 0, 0, 0, 0, 0};
+
+Cell& cellUnderCursor() {
+    return cellAt(gEditor.currentPattern, gEditor.currentRow, gEditor.currentChannel);
+}
+
+Cell& cellInCursorChannel(int row) {
+    return cellAt(gEditor.currentPattern, row, gEditor.currentChannel);
+}
+
+// Every accepted entry moves on one row, but never off the pattern's end.
+void advance() {
+    ++gEditor.currentRow;
+    if (gEditor.currentRow > LastRow) {
+        gEditor.currentRow = LastRow;
+    }
+}
+
+const NoteKey* findNoteKey(uint8_t scanCode) {
+    for (const NoteKey& key : NoteKeyTable) {
+        if (key.scanCode == scanCode) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+// A digit into the field `field` of the Cell under the cursor, accepted only
+// when `allowed` holds for that Cell.
+void typeDigit(uint8_t Cell::*field, int largest, bool allowed) {
+    const int digit = hexDigitForKey(gEditor.currentKey, largest);
+    if (digit < 0 || !allowed) {
+        return;
+    }
+    cellUnderCursor().*field = static_cast<uint8_t>(digit);
+    advance();
+}
+
+void typeIntoField() {
+    Cell& cell = cellUnderCursor();
+    switch (gEditor.cursorColumn) {
+        case 0:
+            if (const NoteKey* key = findNoteKey(gEditor.currentKey)) {
+                storeTypedNote(key->note, key->octaveOffset);
+                advance();
+            }
+            break;
+        case 1:
+            typeDigit(&Cell::octave, 7, cell.note != 0);
+            break;
+        case 2:
+            typeDigit(&Cell::instrumentHigh, 1, cell.note != 0);
+            break;
+        case 3:
+            typeDigit(&Cell::instrumentLow, 15, cell.note != 0);
+            break;
+        case 4: {
+            const int digit = hexDigitForKey(gEditor.currentKey, 15);
+            if (digit < 0) {
+                break;
+            }
+            cell.effect = static_cast<uint8_t>(digit);
+            // No effect carries no parameter, so none is left behind to resurface.
+            if (digit == 0) {
+                cell.paramHigh = 0;
+                cell.paramLow = 0;
+            }
+            advance();
+            break;
+        }
+        case 5:
+            typeDigit(&Cell::paramHigh, 15, cell.effect != 0);
+            break;
+        case 6:
+            typeDigit(&Cell::paramLow, 15, cell.effect != 0);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+int hexDigitForKey(uint8_t scanCode, int largest) {
+    for (const HexKey& key : HexKeyTable) {
+        if (key.scanCode == scanCode) {
+            return key.digit <= largest ? key.digit : -1;
+        }
+    }
+    return -1;
+}
+
+void storeTypedNote(int note, int octaveOffset) {
+    Cell& cell = cellUnderCursor();
+    const int octave = (gEditor.baseOctave + octaveOffset) & 7;
+    cell.note = static_cast<uint8_t>(note);
+    cell.octave = static_cast<uint8_t>(octave);
+    cell.instrumentHigh = static_cast<uint8_t>((gEditor.currentInstrument >> 4) & 15);
+    cell.instrumentLow = static_cast<uint8_t>(gEditor.currentInstrument & 15);
+    if (note != 0) {
+        startPreviewTone(octave, note);
+    }
+}
+
+void handlePatternKey() {
+    const uint8_t key = gEditor.currentKey;
+    EditorState& e = gEditor;
+
+    if (key == KeyLeft) {
+        --e.cursorColumn;
+        if (e.cursorColumn < 0) {
+            --e.currentChannel;
+            if (e.currentChannel < 0) {
+                e.currentChannel = LastChannel;
+            }
+            e.cursorColumn = LastColumn;
+        }
+    }
+    if (key == KeyRight) {
+        ++e.cursorColumn;
+        if (e.cursorColumn > LastColumn) {
+            e.cursorColumn = 0;
+            ++e.currentChannel;
+            if (e.currentChannel > LastChannel) {
+                e.currentChannel = 0;
+            }
+        }
+    }
+    if (key == KeyUp) {
+        --e.currentRow;
+        if (e.currentRow < 0) {
+            e.currentRow = 0;
+        }
+    }
+    if (key == KeyDown) {
+        ++e.currentRow;
+        if (e.currentRow > LastRow) {
+            e.currentRow = LastRow;
+        }
+    }
+    if (key == KeyTab) {
+        ++e.currentChannel;
+        // Wrapping back to the first channel keeps the field, so Tab can walk
+        // one field across all four channels.
+        if (e.currentChannel > LastChannel) {
+            e.currentChannel = 0;
+        } else {
+            e.cursorColumn = 0;
+        }
+    }
+    if (key == KeyInsert) {
+        for (int r = LastRow - 1; r >= e.currentRow; --r) {
+            cellInCursorChannel(r + 1) = cellInCursorChannel(r);
+        }
+        cellUnderCursor() = EmptyCell;
+    }
+    if (key == KeyBackspace && e.currentRow != 0) {
+        --e.currentRow;
+        for (int r = e.currentRow; r <= LastRow - 1; ++r) {
+            cellInCursorChannel(r) = cellInCursorChannel(r + 1);
+        }
+        cellInCursorChannel(LastRow) = EmptyCell;
+    }
+    if (key == KeyDelete) {
+        cellUnderCursor() = EmptyCell;
+        advance();
+    }
+    if (key == KeyPageDown) {
+        e.currentRow += PageRows;
+        if (e.currentRow > LastRow) {
+            e.currentRow = LastRow;
+        }
+    }
+    if (key == KeyPageUp) {
+        e.currentRow -= PageRows;
+        if (e.currentRow < 0) {
+            e.currentRow = 0;
+        }
+    }
+    if (key == KeyHome) {
+        e.currentRow = 0;
+    }
+    if (key == KeyEnd) {
+        e.currentRow = LastRow;
+    }
+    typeIntoField();
+}
 
 }  // namespace vorbix

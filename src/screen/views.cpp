@@ -1,9 +1,173 @@
 #include "screen/views.h"
 
 #include "screen/console.h"
+#include "song/song.h"
 
 namespace vorbix {
 
-void composeFrame() {}
+const char HexDigits[17] = "0123456789ABCDEF";
+const char NoteNames[13][3] = {"  ", "C#", "D-", "D#", "E-", "F-", "F#",
+                               "G-", "G#", "A-", "A#", "B-", "C-"};
+const char OnOffLabels[2][4] = {"OFF", "ON!"};
+const uint8_t CursorColumnOffsets[7] = {0, 2, 4, 5, 7, 8, 9};
+
+namespace {
+
+constexpr int ChannelWidth = 11;
+constexpr int ColumnGroups = 5;  // the four channels and the empty "PCM" group
+constexpr int HorizontalLine = 196;
+constexpr int TopJunction = 194;
+constexpr int BottomJunction = 193;
+constexpr int Black = 0;
+constexpr int Blue = 1;
+constexpr int Cyan = 3;
+constexpr int LightGrey = 7;
+constexpr int DarkGrey = 8;
+constexpr int White = 15;
+
+constexpr int OrderListFirstRow = 3;
+constexpr int OrderListCursorRow = 7;
+constexpr int OrderListLastRow = 12;
+constexpr int InstrumentFirstRow = 20;
+
+// Where each Instrument field shows: two hex digits, or an on/off label.
+constexpr bool InstrumentFieldIsOnOff[InstrumentFieldCount] = {false, true,  true,  false, true,
+                                                               false, true,  false, false};
+
+bool isBeatRow(int row) { return row != 0 && row % 8 == 0; }
+
+void putHexPair(int x, int y, int value, int foreground, int background) {
+    putCell(x, y, HexDigits[(value >> 4) & 15], foreground, background, 0);
+    putCell(x + 1, y, HexDigits[value & 15], foreground, background, 0);
+}
+
+void putPlaceholders(int x, int y, int count, int foreground) {
+    for (int i = 0; i < count; ++i) {
+        putCell(x + i, y, '-', foreground, Black, 0);
+    }
+}
+
+constexpr uint8_t Instrument::*InstrumentFields[InstrumentFieldCount] = {
+    &Instrument::dutyCycle, &Instrument::holdNote, &Instrument::envFix,
+    &Instrument::volume,    &Instrument::freqVar,  &Instrument::freqCsp,
+    &Instrument::hi2Lo,     &Instrument::freqRng,  &Instrument::actTimL,
+};
+
+}  // namespace
+
+void drawPatternRow(int row, int y, const ColourScheme& scheme) {
+    for (int c = 0; c < ChannelCount; ++c) {
+        const int x = ChannelWidth * c;
+        const Cell& cell = cellAt(gEditor.currentPattern, row, c);
+        if (cell.note == 0 || cell.note > 12) {
+            putPlaceholders(x, y, 3, scheme.placeholder);
+        } else {
+            putCell(x, y, NoteNames[cell.note][0], scheme.note, Black, 0);
+            putCell(x + 1, y, NoteNames[cell.note][1], scheme.note, Black, 0);
+            putCell(x + 2, y, HexDigits[cell.octave & 15], scheme.note, Black, 0);
+        }
+        // An empty note never shows the instrument that Space stored with it.
+        if (cell.note == 0 || (cell.instrumentHigh == 0 && cell.instrumentLow == 0)) {
+            putPlaceholders(x + 4, y, 2, scheme.placeholder);
+        } else {
+            putCell(x + 4, y, HexDigits[cell.instrumentHigh & 15], scheme.instrument, Black, 0);
+            putCell(x + 5, y, HexDigits[cell.instrumentLow & 15], scheme.instrument, Black, 0);
+        }
+        if (cell.effect == 0) {
+            putPlaceholders(x + 7, y, 3, scheme.placeholder);
+        } else {
+            putCell(x + 7, y, HexDigits[cell.effect & 15], scheme.note, Black, 0);
+            putCell(x + 8, y, HexDigits[cell.paramHigh & 15], scheme.note, Black, 0);
+            putCell(x + 9, y, HexDigits[cell.paramLow & 15], scheme.note, Black, 0);
+        }
+    }
+}
+
+void drawSeparatorRow(int y, int junction) {
+    for (int g = 0; g < ColumnGroups; ++g) {
+        const int x = ChannelWidth * g;
+        for (int i = 0; i < ChannelWidth - 1; ++i) {
+            putCell(x + i, y, HorizontalLine, LightGrey, Black, 0);
+        }
+        putCell(x + ChannelWidth - 1, y, junction, LightGrey, Black, 0);
+    }
+}
+
+void drawBlankRow(int y) {
+    for (int x = 0; x < ChannelWidth * ColumnGroups - 1; ++x) {
+        putCell(x, y, ' ', White, Black, 0);
+    }
+}
+
+void drawHeaderValues() {
+    putHexPair(25, 2, gEditor.baseOctave, White, Black);
+    putHexPair(25, 4, gEditor.currentPattern, White, Black);
+    putHexPair(25, 6, gEditor.currentRow, White, Black);
+    putHexPair(25, 8, gSong.speed, White, Black);
+}
+
+void drawOrderList() {
+    // A loaded song may claim more entries than the list holds.
+    const long long length = gSong.songLength < OrderListSize ? gSong.songLength : OrderListSize;
+    for (int y = OrderListFirstRow; y <= OrderListLastRow; ++y) {
+        const long long i = static_cast<long long>(gEditor.orderCursor) + y - OrderListCursorRow;
+        if (i < 0 || i >= length) {
+            continue;
+        }
+        const bool selected = y == OrderListCursorRow && gEditor.editMode == 2;
+        const int entry = gSong.orderList[i];
+        putHexPair(9, y, static_cast<int>(i), selected ? White : LightGrey, Blue);
+        putHexPair(12, y, entry, selected ? White : DarkGrey, Blue);
+    }
+}
+
+void drawInstrumentPanel() {
+    const int number = gEditor.currentInstrument;
+    putHexPair(61, 19, number, White, Black);
+    if (number < 1 || number > InstrumentCount) {
+        return;
+    }
+    const Instrument& instrument = gSong.instruments[number - 1];
+    for (int k = 0; k < InstrumentFieldCount; ++k) {
+        const int y = InstrumentFirstRow + k;
+        const int value = instrument.*InstrumentFields[k];
+        if (InstrumentFieldIsOnOff[k]) {
+            const char* label = OnOffLabels[value != 0 ? 1 : 0];
+            for (int i = 0; i < 3; ++i) {
+                putCell(76 + i, y, label[i], LightGrey, Cyan, 0);
+            }
+        } else {
+            putHexPair(77, y, value, LightGrey, Cyan);
+        }
+    }
+    if (gEditor.editMode == 1 && gEditor.instrumentField >= 0 &&
+        gEditor.instrumentField < InstrumentFieldCount) {
+        const int y = InstrumentFirstRow + gEditor.instrumentField;
+        for (int x = 57; x <= 78; ++x) {
+            setCellForeground(x, y, White, 0);
+        }
+    }
+}
+
+void composeFrame() {
+    gConsole.cursorHidden = gEditor.editMode == 0 ? 0 : 1;
+    setCursor(CursorColumnOffsets[gEditor.cursorColumn] + ChannelWidth * gEditor.currentChannel,
+              CursorScreenRow);
+    drawInstrumentPanel();
+    drawOrderList();
+    drawHeaderValues();
+    for (int y = PatternAreaTop; y <= PatternAreaBottom; ++y) {
+        const int n = gEditor.currentRow + y - CursorScreenRow;
+        if (n < -1 || n > PatternRowCount) {
+            drawBlankRow(y);
+        } else if (n == -1) {
+            drawSeparatorRow(y, TopJunction);
+        } else if (n == PatternRowCount) {
+            drawSeparatorRow(y, BottomJunction);
+        } else {
+            drawPatternRow(n, y, isBeatRow(n) ? BeatScheme : NormalScheme);
+        }
+    }
+}
 
 }  // namespace vorbix
