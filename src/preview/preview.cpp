@@ -62,7 +62,12 @@ void toneOn(int hz) {
     if (hz < 19) {
         return;
     }
-    const uint32_t divisor = SpeakerInputClock / static_cast<uint32_t>(hz);
+    uint32_t divisor = SpeakerInputClock / static_cast<uint32_t>(hz);
+    // Above the timer's own clock the quotient is 0, which the timer would
+    // take as its lowest pitch; the highest it can make is the nearer one.
+    if (divisor == 0) {
+        divisor = 1;
+    }
     // A tone already sounding only changes its divisor, so its pitch moves at once.
     gPlatform->speakerOn(static_cast<uint16_t>(divisor));
 }
@@ -70,6 +75,9 @@ void toneOn(int hz) {
 void toneOff() { gPlatform->speakerOff(); }
 
 void startPreviewTone(int octave, int note) {
+    if (octave < 0 || octave >= FrequencyOctaves || note < 1 || note >= FrequencyNotes) {
+        return;
+    }
     const int hz = static_cast<int>(FrequencyTable[octave][note]);
     toneOn(hz);
     gEditor.previewStartTick = TickCounter.load(std::memory_order_relaxed);

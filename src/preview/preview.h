@@ -26,7 +26,8 @@ bool installTickTimer();
 bool removeTickTimer();
 // Timer rate 1193182 / (divisor mod 65536) Hz.
 void setTimerDivisor(int32_t divisor);
-// Sounds FrequencyTable[octave][note] (octave 0..7, note 1..12) and notes the tick.
+// Sounds FrequencyTable[octave][note] (octave 0..7, note 1..12) and notes the
+// tick; any other octave or note sounds nothing and notes nothing.
 void startPreviewTone(int octave, int note);
 // Speaker off once more than 5 ticks have passed since the last tone started.
 void silencePreviewIfDue();
