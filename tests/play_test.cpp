@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fixtures/song_test_support.h"
+#include "song/rom_image.h"
+#include "song/song_file.h"
+
+namespace vorbix {
+namespace {
+
+using testing::Bytes;
+using testing::readBytes;
+using testing::RecordingPlatform;
+using testing::ScratchDir;
+using testing::songSnapshot;
+using testing::writeBytes;
+
+class PlaySongTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(resetProgramState());
+        cellAt(0, 0, 0) = Cell{1, 2, 0, 1, 0xF, 0, 6};  // the 779-byte one-note song
+        gEditor.currentPattern = 3;
+        gEditor.currentRow = 17;
+        gEditor.editMode = 1;
+    }
+
+    Bytes player = Bytes(200, 0xEA);
+    ScratchDir dir;
+    RecordingPlatform platform;
+    testing::PlatformScope scope{&platform};
+};
+
+TEST_F(PlaySongTest, SavesBuildsAndRunsTheCommandInTheCurrentFolder) {
+    testing::InDirectory here(dir.path());
+    writeBytes(PlayerFileName, player);
+    writeBytes("temp.vbx", Bytes(5000, 0xAA));  // from an earlier, longer song
+    writeBytes("temp.nes", Bytes(10, 0xBB));
+    const Bytes songBefore = songSnapshot();
+    const EditorState editorBefore = gEditor;
+
+    playSong();
+
+    ASSERT_EQ(platform.commands, std::vector<std::string>{"runnes temp.nes"});
+    EXPECT_EQ(platform.commandDirectories[0], std::filesystem::current_path().string());
+    EXPECT_EQ(platform.output, "\n779\n");
+    EXPECT_EQ(platform.outputAtCommand[0], platform.output.size()) << "size line printed first";
+    EXPECT_EQ(platform.fiftyRowModeCalls, 1) << "the 50-row display is restored after playing";
+    EXPECT_EQ(platform.waitKeyCalls, 0);
+
+    const Bytes song = readBytes("temp.vbx");
+    ASSERT_EQ(song.size(), 779u);
+    EXPECT_EQ(Bytes(song.begin() + 9, song.begin() + 14), (Bytes{0x0B, 0x00, 0x19, 0x41, 0x06}));
+    const Bytes image = readBytes("temp.nes");
+    ASSERT_EQ(image.size(), 40976u);
+    EXPECT_EQ(Bytes(image.begin() + 16, image.begin() + 216), player);
+    EXPECT_EQ(Bytes(image.begin() + 216, image.begin() + 216 + 779), song);
+    EXPECT_TRUE(songSnapshot() == songBefore) << "playing changed the Song";
+    EXPECT_EQ(std::memcmp(&gEditor, &editorBefore, sizeof gEditor), 0) << "playing moved the editor";
+}
+
+TEST_F(PlaySongTest, FailuresAreReportedWaitForAKeyAndRunNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string output;
+        bool songFileLeft;  // temp.vbx holds the song afterwards
+    };
+    const std::vector<Case> cases = {
+        {"player missing", [] {}, "apsvett!!!", true},
+        {"player too large",
+         [] { writeBytes(PlayerFileName, Bytes(PlayerFileMaxBytes + 1, 0)); },
+         "\n779\nplayvbx.prg is too large: more than 16384 bytes\n", true},
+        {"temp.vbx cannot be written",
+         [this] {
+             writeBytes(PlayerFileName, player);
+             // A folder that is not empty survives the removal before the save.
+             std::filesystem::create_directory("temp.vbx");
+             writeBytes("temp.vbx/keep", {1});
+         },
+         "Apa!\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir folder;
+        testing::InDirectory inFolder(folder.path());
+        c.arrange();
+        if (findPlayerFile().empty() != !std::filesystem::exists(PlayerFileName)) {
+            // An installed player stands in for the missing one here.
+            continue;
+        }
+        writeBytes("temp.nes", Bytes(10, 0xBB));
+        platform = RecordingPlatform{};
+        platform.keys.push_back(44);
+        const Bytes songBefore = songSnapshot();
+
+        playSong();
+
+        EXPECT_EQ(platform.output, c.output);
+        EXPECT_EQ(platform.waitKeyCalls, 1) << "the message stays until a key is pressed";
+        EXPECT_TRUE(platform.keys.empty()) << "that key is taken, not left for the editor";
+        EXPECT_TRUE(platform.commands.empty()) << "nothing is played";
+        EXPECT_FALSE(std::filesystem::exists("temp.nes")) << "no image is left from this or an earlier run";
+        EXPECT_EQ(std::filesystem::is_regular_file("temp.vbx"), c.songFileLeft);
+        if (c.songFileLeft) {
+            EXPECT_EQ(readBytes("temp.vbx").size(), 779u);
+        }
+        EXPECT_TRUE(songSnapshot() == songBefore) << "a failed play changed the Song";
+    }
+}
+
+}  // namespace
+}  // namespace vorbix
