@@ -20,6 +20,10 @@ const TextCell* picturePage();
 // 50 x 80 cells.
 const TextCell* creditsPage();
 
+// What is wrong with the stored drawings: a glyph with no CP437 code, a row
+// too long or a wrong number of rows; "" when they are sound. Builds them.
+const char* templateDrawingFault();
+
 // Shows `page` (its first rowCount rows, the rest cleared), skips waiting
 // repeats of `openingKey`, and returns once a further key has been pressed.
 void showFullPage(const TextCell* page, int rowCount, uint8_t openingKey);
