@@ -1,0 +1,110 @@
+// libFuzzer target for loadSong: any bytes given as a song file must either
+// be taken with every Song field inside its range, or refused with the Song
+// exactly as it was.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "song/song.h"
+#include "song/song_file.h"
+
+namespace {
+
+using namespace vorbix;
+
+std::vector<uint8_t> songSnapshot() {
+    std::vector<uint8_t> out;
+    auto add = [&out](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    for (int p = 0; p < PatternCount; ++p) {
+        add(gSong.patterns[p], PatternCellBytes);
+    }
+    add(gSong.orderList, sizeof gSong.orderList);
+    add(&gSong.songLength, sizeof gSong.songLength);
+    add(&gSong.speed, sizeof gSong.speed);
+    add(gSong.instruments, sizeof gSong.instruments);
+    return out;
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "loadSong fuzz: %s\n", what);
+    std::abort();
+}
+
+void checkSongInRange() {
+    if (gSong.songLength < 1 || gSong.songLength > MaxSongLength) fail("songLength out of range");
+    if (gSong.speed != 6) fail("speed changed");
+    for (uint8_t entry : gSong.orderList) {
+        if (entry >= PatternCount) fail("order entry out of range");
+    }
+    for (int i = gSong.songLength; i < OrderListSize; ++i) {
+        if (gSong.orderList[i] != 0) fail("spare order entry not cleared");
+    }
+    for (const Instrument& instrument : gSong.instruments) {
+        const auto* fields = reinterpret_cast<const uint8_t*>(&instrument);
+        for (int f = 0; f < InstrumentFieldCount; ++f) {
+            if (fields[f] > InstrumentFieldMax[f]) fail("instrument field out of range");
+        }
+    }
+    for (int p = 0; p < PatternCount; ++p) {
+        for (int row = 0; row < PatternRowCount; ++row) {
+            for (int ch = 0; ch < ChannelCount; ++ch) {
+                const Cell& c = cellAt(p, row, ch);
+                if (c.note > 12 || c.octave > 7 || c.instrumentHigh > 1 || c.instrumentLow > 15 ||
+                    c.effect > 15 || c.paramHigh > 15 || c.paramLow > 15) {
+                    fail("cell field out of range");
+                }
+            }
+        }
+    }
+}
+
+int songFd = -1;
+std::string songPath;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // One in-memory file, rewritten for every input and opened by name.
+    songFd = ::memfd_create("fuzz.vbx", 0);
+    if (songFd < 0) fail("memfd_create");
+    songPath = "/proc/self/fd/" + std::to_string(songFd);
+    if (!resetProgramState()) fail("no memory for the Song");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (::ftruncate(songFd, 0) != 0 || ::pwrite(songFd, data, size, 0) != static_cast<ssize_t>(size)) {
+        fail("cannot write the input file");
+    }
+    resetProgramState();
+    // Something to lose in every part of the Song a load may keep or clear.
+    gSong.instruments[30].volume = 9;
+    cellAt(31, 63, 3) = Cell{12, 7, 1, 15, 15, 15, 15};
+    gSong.songLength = 2;
+    gSong.orderList[1] = 5;
+    const std::vector<uint8_t> before = songSnapshot();
+
+    if (!loadSong(songPath.c_str())) {
+        if (songSnapshot() != before) fail("a refused file changed the Song");
+        return 0;
+    }
+    checkSongInRange();
+    // What was taken must save and load back to the same file.
+    static uint8_t encoded[SongFileLargestBytes];
+    static uint8_t again[SongFileLargestBytes];
+    const size_t length = encodeSong(encoded);
+    if (!decodeSong(encoded, length)) fail("a saved Song is refused");
+    if (encodeSong(again) != length || std::memcmp(encoded, again, length) != 0) {
+        fail("save, load and save again changed the bytes");
+    }
+    return 0;
+}
