@@ -1,0 +1,775 @@
+; playvbx: the NES player. Plays the song file that lies directly behind
+; this program (at SongData) on the 2A03's two pulse channels, the triangle
+; and the noise channel, one row every `speed` frames, looping the order list.
+;
+; Entry points at fixed addresses (the cartridge's vectors and NSF players
+; rely on them):
+;   $8000 reset   RESET and IRQ/BRK vector; never returns
+;   $8003 init    sets the song up from its start; RTS
+;   $8006 play    one frame of music; RTS
+;   $8015 nmi     calls play with A, X and Y kept; RTI
+
+.include "periods.inc"
+
+; --- Song file layout (offsets from its first byte) --------------------------
+HDR_SPEED     = 4
+HDR_INSTRUMENTS = 5
+HDR_PATTERNS  = 6
+HDR_LENGTH    = 7
+HDR_SIZE      = 8
+ROWS          = 64
+ROW_BYTES     = 12           ; four 3-byte cells
+MAX_PATTERNS  = 32
+
+; Effect codes of the instrument and effect byte, bits 7..5.
+FX_VOLUME     = 1            ; Cxx
+FX_SPEED      = 2            ; Fxx
+FX_BREAK      = 3            ; Dxx
+FX_SLIDE_UP   = 4            ; 1xx
+FX_SLIDE_DOWN = 5            ; 2xx
+FX_PORTA      = 6            ; 3xx
+FX_TREMOLO    = 7            ; 7xy
+
+MIN_PERIOD    = 8            ; below this the pulse channels are muted
+MAX_PERIOD    = $7FF
+
+; --- RAM ----------------------------------------------------------------------
+; Song position and frame counter.
+tick          = $00          ; frame within the row, 0 .. speed-1
+speed         = $01          ; frames per row
+order         = $02          ; order list entry playing
+row           = $03          ; row within the pattern
+stopped       = $04          ; non-zero after F00: nothing more is played
+breakRow      = $05          ; row to go on at after a Dxx, $FF for none
+rowEmpty      = $06          ; non-zero while the entry names no stored pattern
+cellY         = $07          ; offset of the channel's cell within the row
+orderPtr      = $08          ; 2 bytes: the order list
+offsetPtr     = $0A          ; 2 bytes: the pattern offset table
+rowPtr        = $0C          ; 2 bytes: the first cell of the current row
+tmp           = $0E          ; 2 bytes of scratch
+tmp2          = $10
+cellNote      = $11          ; the cell being read
+cellCommand   = $12
+cellParam     = $13
+
+; Channel state. X holds 4 x channel while a channel is worked on, so the
+; same X indexes these variables and the channel's registers at $4000,x.
+; Four variables share each 16-byte block, one byte apart.
+CH            = $20
+chPeriodLo    = CH + $00     ; period now sounding
+chPeriodHi    = CH + $01
+chLastHi      = CH + $02     ; high period bits last written to register 3
+chInstrument  = CH + $03     ; remembered instrument number
+chReg0        = CH + $10     ; instrument bytes of the note sounding
+chReg1        = CH + $11
+chReg3        = CH + $12     ; length counter load, bits 2..0 clear
+chEffect      = CH + $13     ; effect code of this row
+chParam       = CH + $20
+chTargetLo    = CH + $21     ; where tone portamento is heading
+chTargetHi    = CH + $22
+chPortaSpeed  = CH + $23     ; last non-zero 3xx speed
+chVolume      = CH + $30     ; bit 7: Cxx volume in bits 3..0 holds
+chPhase       = CH + $31     ; tremolo phase, 0..63
+chActive      = CH + $32     ; non-zero once a note has started
+CH_BYTES      = $40
+
+NOISE         = 12           ; X of the noise channel
+TRIANGLE      = 8
+
+.segment "ENTRY"
+reset_entry:
+        jmp     reset
+init_entry:
+        jmp     init
+play_entry:
+        jmp     play
+
+        .res    $15 - 9, $EA    ; the NMI entry's place is fixed
+
+nmi:
+        pha
+        txa
+        pha
+        tya
+        pha
+        jsr     play
+        pla
+        tay
+        pla
+        tax
+        pla
+        rti
+
+.assert reset_entry = $8000, error, "reset must sit at $8000"
+.assert init_entry = $8003, error, "init must sit at $8003"
+.assert play_entry = $8006, error, "play must sit at $8006"
+.assert nmi = $8015, error, "the NMI handler must sit at $8015"
+
+.segment "CODE"
+
+reset:
+        sei
+        cld
+        ldx     #$FF
+        txs
+        inx
+        stx     $2000           ; NMI off
+        stx     $2001           ; rendering off: the picture stays black
+        stx     $4010           ; DMC IRQ off
+        lda     #$40
+        sta     $4017           ; frame IRQ off
+        bit     $2002           ; a stale vblank flag would end the first wait
+@vblank1:
+        bit     $2002
+        bpl     @vblank1
+        txa
+@clear:
+        sta     $0000,x
+        sta     $0100,x
+        sta     $0200,x
+        sta     $0300,x
+        sta     $0400,x
+        sta     $0500,x
+        sta     $0600,x
+        sta     $0700,x
+        inx
+        bne     @clear
+@vblank2:
+        bit     $2002
+        bpl     @vblank2
+        jsr     init
+        lda     #$80
+        sta     $2000           ; NMI on: play runs once a frame from now
+@idle:
+        jmp     @idle
+
+; Sets the song up from order entry 0, row 0, and silences the channels.
+; NSF players pass the song number in A; there is only one song.
+init:
+        jsr     silence
+        lda     #$0F
+        sta     $4015
+        ldx     #CH_BYTES - 1
+        lda     #0
+@clearChannels:
+        sta     CH,x
+        dex
+        bpl     @clearChannels
+        ; The first note always writes register 3, whatever its period.
+        lda     #$FF
+        sta     chLastHi
+        sta     chLastHi + 4
+        sta     chLastHi + 8
+        sta     chLastHi + 12
+        sta     breakRow
+        lda     #0
+        sta     tick
+        sta     order
+        sta     row
+        sta     stopped
+        lda     SongData + HDR_SPEED
+        bne     @speedSet
+        lda     #6
+@speedSet:
+        sta     speed
+        ; The order list follows the 3-byte instruments; the offset table
+        ; follows the order list.
+        lda     #0
+        sta     tmp + 1
+        lda     SongData + HDR_INSTRUMENTS
+        asl
+        rol     tmp + 1
+        adc     SongData + HDR_INSTRUMENTS
+        bcc     @noCarry
+        inc     tmp + 1
+        clc
+@noCarry:
+        adc     #<(SongData + HDR_SIZE)
+        sta     orderPtr
+        lda     tmp + 1
+        adc     #>(SongData + HDR_SIZE)
+        sta     orderPtr + 1
+        lda     orderPtr
+        clc
+        adc     SongData + HDR_LENGTH
+        sta     offsetPtr
+        lda     orderPtr + 1
+        adc     #0
+        sta     offsetPtr + 1
+        lda     SongData + HDR_LENGTH
+        bne     @hasOrders
+        inc     stopped         ; an empty order list has nothing to play
+@hasOrders:
+        jmp     seekRow
+
+; All four channels quiet; the sweep units off.
+silence:
+        lda     #$30
+        sta     $4000
+        sta     $4004
+        sta     $400C
+        lda     #$80
+        sta     $4008
+        lda     #$08
+        sta     $4001
+        sta     $4005
+        rts
+
+; One frame of music.
+play:
+        lda     stopped
+        bne     @done
+        lda     tick
+        bne     @ongoing
+        jsr     readRow
+        lda     stopped
+        bne     @done
+        beq     @volumes
+@ongoing:
+        jsr     runSlides
+@volumes:
+        ldx     #0
+        jsr     updateVolume
+        ldx     #4
+        jsr     updateVolume
+        ldx     #NOISE
+        jsr     updateVolume
+        inc     tick
+        lda     tick
+        cmp     speed
+        bcc     @done
+        lda     #0
+        sta     tick
+        jsr     nextRow
+@done:
+        rts
+
+; Moves the song position on by one row, or to the row a Dxx asked for at
+; the next order entry; after the last entry the song starts over.
+nextRow:
+        ldx     breakRow
+        bmi     @nextInPattern
+        stx     row
+        lda     #$FF
+        sta     breakRow
+        bne     @nextOrder
+@nextInPattern:
+        inc     row
+        lda     row
+        cmp     #ROWS
+        bcc     seekRow
+        lda     #0
+        sta     row
+@nextOrder:
+        inc     order
+        lda     order
+        cmp     SongData + HDR_LENGTH
+        bcc     seekRow
+        lda     #0
+        sta     order
+        ; fall through
+
+; Points rowPtr at the current row of the current order entry's pattern. An
+; entry naming a pattern the file does not hold plays as empty rows.
+seekRow:
+        ldy     order
+        lda     (orderPtr),y
+        cmp     SongData + HDR_PATTERNS
+        bcs     @empty
+        cmp     #MAX_PATTERNS
+        bcs     @empty
+        asl
+        tay
+        ; row x 12 = (row x 3) x 4
+        lda     row
+        asl
+        adc     row
+        sta     tmp
+        lda     #0
+        asl     tmp
+        rol     a
+        asl     tmp
+        rol     a
+        sta     tmp + 1
+        lda     tmp
+        clc
+        adc     (offsetPtr),y
+        sta     tmp
+        iny
+        lda     tmp + 1
+        adc     (offsetPtr),y
+        sta     tmp + 1
+        lda     tmp
+        clc
+        adc     #<SongData
+        sta     rowPtr
+        lda     tmp + 1
+        adc     #>SongData
+        sta     rowPtr + 1
+        lda     #0
+        sta     rowEmpty
+        rts
+@empty:
+        lda     #1
+        sta     rowEmpty
+        rts
+
+; Frame 0 of a row: the four cells' notes, instruments and effects.
+readRow:
+        ldx     #0
+        stx     cellY
+@channel:
+        lda     #0
+        sta     cellNote
+        sta     cellCommand
+        sta     cellParam
+        lda     rowEmpty
+        bne     @haveCell
+        ldy     cellY
+        lda     (rowPtr),y
+        sta     cellNote
+        iny
+        lda     (rowPtr),y
+        sta     cellCommand
+        iny
+        lda     (rowPtr),y
+        sta     cellParam
+@haveCell:
+        jsr     playCell
+        lda     cellY
+        clc
+        adc     #3
+        sta     cellY
+        txa
+        clc
+        adc     #4
+        tax
+        cpx     #16
+        bne     @channel
+        lda     stopped
+        beq     @playing
+        ; F00: everything goes quiet at once, length counters included.
+        lda     #0
+        sta     $4015
+        jmp     silence
+@playing:
+        rts
+
+; The cell in cellNote/cellCommand/cellParam on channel X.
+playCell:
+        lda     cellCommand
+        and     #$1F
+        beq     @keepInstrument
+        sta     chInstrument,x
+@keepInstrument:
+        lda     cellCommand
+        lsr
+        lsr
+        lsr
+        lsr
+        lsr
+        sta     chEffect,x
+        lda     cellParam
+        sta     chParam,x
+        lda     chEffect,x
+        cmp     #FX_PORTA
+        bne     @note
+        lda     cellParam
+        beq     @note
+        sta     chPortaSpeed,x
+@note:
+        lda     cellNote
+        beq     @effects
+        cmp     #97
+        bcs     @effects        ; no such pitch
+        lda     chEffect,x
+        cmp     #FX_PORTA
+        bne     @start
+        ; Portamento glides the sounding note to the new pitch instead of
+        ; starting it; with nothing sounding yet, or on the noise channel,
+        ; there is nothing to glide and the note starts.
+        lda     chActive,x
+        beq     @start
+        cpx     #NOISE
+        beq     @start
+        ldy     cellNote
+        lda     PeriodLo - 1,y
+        sta     chTargetLo,x
+        lda     PeriodHi - 1,y
+        sta     chTargetHi,x
+        jmp     @effects
+@start:
+        jsr     startNote
+@effects:
+        lda     chEffect,x
+        cmp     #FX_VOLUME
+        beq     @volume
+        cmp     #FX_BREAK
+        beq     @break
+        cmp     #FX_SPEED
+        beq     @speed
+        rts
+@volume:
+        lda     cellParam
+        cmp     #$10
+        bcc     @volumeInRange
+        lda     #$0F
+@volumeInRange:
+        ora     #$80
+        sta     chVolume,x
+        cpx     #TRIANGLE
+        beq     triangleVolume
+        rts
+@break:
+        lda     cellParam
+        cmp     #ROWS
+        bcc     @breakInRange
+        lda     #ROWS - 1
+@breakInRange:
+        sta     breakRow
+        rts
+@speed:
+        lda     cellParam
+        beq     @stop
+        sta     speed
+        rts
+@stop:
+        inc     stopped
+        rts
+
+; The triangle has no volume: C00 holds its linear counter at 0 (silent),
+; any other Cxx holds it full so the note sounds until the next one.
+triangleVolume:
+        lda     chActive,x
+        beq     @done
+        lda     chVolume,x
+        and     #$0F
+        beq     @mute
+        lda     #$FF
+        bne     @write
+@mute:
+        lda     #$80
+@write:
+        sta     $4008
+        ; The counter takes the new value only after register 3 is written.
+        jmp     writePeriodAlways
+@done:
+        rts
+
+; Starts the note cellNote on channel X with its remembered instrument.
+startNote:
+        lda     chInstrument,x
+        beq     @noInstrument
+        cmp     SongData + HDR_INSTRUMENTS
+        beq     @instrument
+        bcs     @noInstrument
+@instrument:
+        sta     tmp
+        asl
+        adc     tmp
+        tay
+        ; Instrument n lies at SongData + 8 + 3(n - 1).
+        lda     SongData + HDR_SIZE - 3,y
+        sta     chReg0,x
+        lda     SongData + HDR_SIZE - 2,y
+        sta     chReg1,x
+        lda     SongData + HDR_SIZE - 1,y
+        and     #$F8
+        sta     chReg3,x
+        jmp     @loaded
+@noInstrument:
+        lda     #0
+        sta     chReg0,x
+        sta     chReg1,x
+        sta     chReg3,x
+@loaded:
+        lda     #0
+        sta     chVolume,x
+        sta     chPhase,x
+        lda     #1
+        sta     chActive,x
+        cpx     #NOISE
+        beq     @noise
+        ldy     cellNote
+        lda     PeriodLo - 1,y
+        sta     chPeriodLo,x
+        sta     chTargetLo,x
+        lda     PeriodHi - 1,y
+        sta     chPeriodHi,x
+        sta     chTargetHi,x
+        cpx     #TRIANGLE
+        beq     @triangle
+        lda     chReg0,x
+        sta     $4000,x
+        lda     chReg1,x
+        bmi     @sweep
+        ; Sweep off with negate set: without negate the sweep unit mutes
+        ; periods of $400 and more even while disabled.
+        lda     #$08
+@sweep:
+        sta     $4001,x
+        jmp     writePeriodAlways
+@triangle:
+        ; Halt (bit 5) moves to the control bit; the volume field sets the
+        ; linear counter and so the note's length.
+        lda     chReg0,x
+        and     #$0F
+        asl
+        asl
+        asl
+        ora     #$07
+        sta     tmp
+        lda     chReg0,x
+        and     #$20
+        asl
+        asl
+        ora     tmp
+        sta     $4008
+        jmp     writePeriodAlways
+@noise:
+        lda     chReg0,x
+        and     #$3F
+        sta     $400C
+        ; Higher notes give higher noise, the 16 noise periods repeating
+        ; every 16 semitones; a duty other than 0 picks the short mode.
+        lda     cellNote
+        sec
+        sbc     #1
+        and     #$0F
+        eor     #$0F
+        sta     tmp
+        lda     chReg0,x
+        and     #$C0
+        beq     @longMode
+        lda     #$80
+@longMode:
+        ora     tmp
+        sta     $400E
+        lda     chReg3,x
+        sta     $400F
+        rts
+
+; Writes the period of channel X to registers 2 and 3. Register 3 restarts
+; the length counter, the envelope and (on the pulse channels) the wave's
+; phase, so writePeriod leaves it alone unless the high bits changed.
+writePeriod:
+        lda     chPeriodLo,x
+        sta     $4002,x
+        lda     chPeriodHi,x
+        cmp     chLastHi,x
+        bne     writeHigh
+        rts
+writePeriodAlways:
+        lda     chPeriodLo,x
+        sta     $4002,x
+        lda     chPeriodHi,x
+writeHigh:
+        sta     chLastHi,x
+        ora     chReg3,x
+        sta     $4003,x
+        rts
+
+; Frames 1 .. speed-1: slides and portamento on the pulse channels and the
+; triangle. The noise channel has no period to slide.
+runSlides:
+        ldx     #0
+        jsr     slideChannel
+        ldx     #4
+        jsr     slideChannel
+        ldx     #TRIANGLE
+slideChannel:
+        lda     chActive,x
+        beq     @done
+        lda     chEffect,x
+        cmp     #FX_SLIDE_UP
+        beq     slideUp
+        cmp     #FX_SLIDE_DOWN
+        beq     slideDown
+        cmp     #FX_PORTA
+        beq     portamento
+@done:
+        rts
+
+; The period falls by the parameter (pitch rises), not below MIN_PERIOD.
+slideUp:
+        lda     chPeriodLo,x
+        sec
+        sbc     chParam,x
+        sta     tmp
+        lda     chPeriodHi,x
+        sbc     #0
+        bcc     @clamp
+        bne     @store
+        lda     tmp
+        cmp     #MIN_PERIOD
+        bcc     @clamp
+        lda     #0
+        beq     @store
+@clamp:
+        lda     #MIN_PERIOD
+        sta     tmp
+        lda     #0
+@store:
+        sta     chPeriodHi,x
+        lda     tmp
+        sta     chPeriodLo,x
+        jmp     writePeriod
+
+; The period rises by the parameter (pitch falls), not above MAX_PERIOD.
+slideDown:
+        lda     chPeriodLo,x
+        clc
+        adc     chParam,x
+        sta     chPeriodLo,x
+        lda     chPeriodHi,x
+        adc     #0
+        cmp     #>(MAX_PERIOD + 1)
+        bcc     @store
+        lda     #<MAX_PERIOD
+        sta     chPeriodLo,x
+        lda     #>MAX_PERIOD
+@store:
+        sta     chPeriodHi,x
+        jmp     writePeriod
+
+; Moves the period toward the target by the portamento speed and stops there.
+portamento:
+        lda     chPortaSpeed,x
+        sta     tmp2
+        lda     chPeriodLo,x
+        sec
+        sbc     chTargetLo,x
+        sta     tmp
+        lda     chPeriodHi,x
+        sbc     chTargetHi,x
+        bcc     @up             ; period below the target: it rises
+        ora     tmp
+        beq     @done           ; already there
+        lda     chPeriodLo,x
+        sec
+        sbc     tmp2
+        sta     tmp
+        lda     chPeriodHi,x
+        sbc     #0
+        bcc     @arrive         ; below zero: certainly past the target
+        sta     tmp + 1
+        lda     tmp
+        cmp     chTargetLo,x
+        lda     tmp + 1
+        sbc     chTargetHi,x
+        bcc     @arrive         ; past the target
+        bcs     @store
+@up:
+        lda     chPeriodLo,x
+        clc
+        adc     tmp2
+        sta     tmp
+        lda     chPeriodHi,x
+        adc     #0
+        sta     tmp + 1
+        lda     chTargetLo,x
+        cmp     tmp
+        lda     chTargetHi,x
+        sbc     tmp + 1
+        bcc     @arrive         ; past the target
+@store:
+        lda     tmp
+        sta     chPeriodLo,x
+        lda     tmp + 1
+        sta     chPeriodHi,x
+        jmp     writePeriod
+@arrive:
+        lda     chTargetLo,x
+        sta     chPeriodLo,x
+        lda     chTargetHi,x
+        sta     chPeriodHi,x
+        jmp     writePeriod
+@done:
+        rts
+
+; Register 0 of pulse or noise channel X for this frame: the instrument's
+; value, or its Cxx volume at constant volume, lowered by tremolo.
+updateVolume:
+        lda     chActive,x
+        beq     @done
+        lda     chVolume,x
+        bpl     @instrumentVolume
+        and     #$0F
+        sta     tmp
+        lda     chReg0,x
+        and     #$E0
+        ora     #$10
+        ora     tmp
+        bne     @haveValue
+@instrumentVolume:
+        lda     chReg0,x
+@haveValue:
+        sta     tmp
+        lda     chEffect,x
+        cmp     #FX_TREMOLO
+        bne     @write
+        lda     tmp
+        and     #$10
+        beq     @write          ; an envelope note has no volume to vary
+        jsr     tremolo
+@write:
+        lda     tmp
+        cpx     #NOISE
+        bne     @store
+        and     #$3F
+@store:
+        sta     $4000,x
+@done:
+        rts
+
+; Lowers the volume in tmp bits 3..0 by the tremolo's wave: phase steps by
+; the parameter's high digit each frame, a 64-frame-step triangle wave whose
+; depth at its peak is the low digit.
+tremolo:
+        lda     chParam,x
+        lsr
+        lsr
+        lsr
+        lsr
+        clc
+        adc     chPhase,x
+        and     #$3F
+        sta     chPhase,x
+        cmp     #32
+        bcc     @rising
+        eor     #$3F
+@rising:
+        lsr
+        tay                     ; wave 0..15
+        lda     chParam,x
+        and     #$0F
+        sta     tmp2            ; depth
+        lda     #0
+        iny                     ; depth x (wave + 1) / 16: full depth at the peak
+@multiply:
+        clc
+        adc     tmp2
+        dey
+        bne     @multiply
+        lsr
+        lsr
+        lsr
+        lsr
+        sta     tmp2
+        lda     tmp
+        and     #$0F
+        sec
+        sbc     tmp2
+        bcs     @lowered
+        lda     #0
+@lowered:
+        sta     tmp2
+        lda     tmp
+        and     #$F0
+        ora     tmp2
+        sta     tmp
+        rts
+
+; The song file's first byte follows the player's last.
+.segment "SONG"
+SongData:
