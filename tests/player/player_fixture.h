@@ -1,0 +1,95 @@
+// Songs written byte by byte as song files, rendered through the player and
+// runnes into sound, and the measurements the player tests make on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace playertest {
+
+constexpr double CpuClock = 1789773.0;
+constexpr double FrameRate = 60.0988;  // NTSC frames per second of the core
+
+// f(p) of the editor's preview tone: p = 12 x octave + note, 69.3 Hz at p = 1.
+double pitchFrequency(int p);
+// The pulse timer period the player's table holds for p.
+int pulsePeriod(int p);
+// What the pulse channel plays for a period.
+inline double pulseFrequency(int period) { return CpuClock / (16.0 * (period + 1)); }
+
+// A PackedInstrument from the nine Instrument fields.
+struct InstrumentFields {
+    int dutyCycle = 2;
+    int holdNote = 1;
+    int envFix = 1;
+    int volume = 15;
+    int freqVar = 0;
+    int freqCsp = 0;
+    int hi2Lo = 0;
+    int freqRng = 0;
+    int actTimL = 0;
+};
+std::array<uint8_t, 3> packInstrument(const InstrumentFields& fields);
+
+// One cell as the musician typed it: pitch index (0 none), instrument number,
+// effect digit 0..15 and its parameter.
+struct TestCell {
+    int note = 0;
+    int instrument = 0;
+    int effect = 0;
+    int param = 0;
+};
+
+// A song file built in the test, following the file format byte for byte.
+struct SongBytes {
+    int speed = 6;
+    std::vector<std::array<uint8_t, 3>> instruments;  // Instrument 1 first
+    std::vector<uint8_t> orders{0};
+    std::vector<std::array<TestCell, 256>> patterns;  // row x 4 + channel
+
+    // Sets the cell, growing the pattern list as needed.
+    void set(int pattern, int row, int channel, TestCell cell);
+    std::vector<uint8_t> bytes() const;
+};
+
+// Mono sound at the core's sample rate, -1 .. 1.
+struct Sound {
+    double rate = 0;
+    std::vector<double> samples;
+
+    double seconds() const { return samples.size() / rate; }
+    // Half the peak-to-peak swing in [t0, t1): the loudness of a tone.
+    double level(double t0, double t1) const;
+    // Largest step from one sample to the next in [t0, t1): near 0 where the
+    // channels are silent, whatever offset the output filter still holds.
+    double activity(double t0, double t1) const;
+    // Frequency from the rising crossings of [t0, t1); 0 when fewer than 3.
+    double frequency(double t0, double t1) const;
+    // Rising crossings per second in [t0, t1): a measure of how bright noise is.
+    double crossingRate(double t0, double t1) const;
+    // Times where the sound starts after a stretch of silence, in [t0, t1).
+    std::vector<double> onsets(double t0, double t1) const;
+    // Last time in [t0, t1) at which the sound still moves.
+    double lastSound(double t0, double t1) const;
+};
+
+// Saves `song`, builds the cartridge image with the player and renders
+// `seconds` through runnes --wav. Fails the test (and returns no samples)
+// when any step fails.
+Sound renderSong(const SongBytes& song, double seconds);
+
+// Paths of the programs under test, from the build.
+std::string playerFile();
+std::string runnesProgram();
+std::string vbxtoolProgram();
+// A fresh empty folder for this test.
+std::string scratchDirectory();
+// Runs `argv` (no shell) and waits; its exit status, or -1 when it could not run.
+int runProgram(const std::vector<std::string>& argv, const std::string& stdoutFile = "");
+std::vector<uint8_t> readFile(const std::string& path);
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+Sound readWav(const std::string& path);
+
+}  // namespace playertest
