@@ -1,0 +1,95 @@
+// The NES emulator core: a libretro shared library opened with dlopen and run
+// one video frame at a time. The rest of runnes sees only this class, never
+// libretro.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace runnes {
+
+struct CoreApi;
+
+// One video frame as 0xRRGGBB pixels, row after row, whatever format the core
+// draws in.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint64_t serial = 0;  // counts frames the core has drawn; 0 before the first
+};
+
+class Core {
+public:
+    Core();
+    ~Core();  // unloads the image, shuts the core down and closes the library
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    // The library runnes loads: $RUNNES_CORE when set, else the first of the
+    // usual places of the Debian package that exists (the first place when none
+    // does, so that the error names it).
+    static std::string defaultPath();
+
+    // Opens the library at `path`, checks its API version and initialises it.
+    // At most one Core may be open at a time. On failure `error` holds one line
+    // for the user and the Core stays closed.
+    bool open(const std::string& path, std::string& error);
+
+    // Hands the whole iNES image to the core (it keeps a copy here for the
+    // core's lifetime). `name` is the file it came from, for the core and for
+    // messages. False with `error` when the core refuses it.
+    bool loadImage(const std::string& name, std::vector<uint8_t> image, std::string& error);
+
+    // Whether runFrame keeps the pictures; off, the frames are drawn and dropped.
+    void keepPictures(bool keep) { keepPictures_ = keep; }
+
+    // Emulates one video frame: appends its sound to audio() and, when pictures
+    // are kept, replaces picture().
+    void runFrame();
+
+    double sampleRate() const { return sampleRate_; }        // Hz, from the core
+    double framesPerSecond() const { return framesPerSecond_; }
+    int maxWidth() const { return maxWidth_; }                // pixels
+    int maxHeight() const { return maxHeight_; }
+
+    // The sound of the frames run since the last clearAudio: interleaved
+    // left/right 16-bit samples, so audio().size() / 2 sample frames.
+    const std::vector<int16_t>& audio() const { return audio_; }
+    void clearAudio() { audio_.clear(); }
+
+    const Picture& picture() const { return picture_; }
+
+    // True once the core has asked to be shut down.
+    bool shutdownRequested() const { return shutdownRequested_; }
+
+private:
+    struct Callbacks;
+    friend struct Callbacks;
+
+    void close();
+
+    void* library_ = nullptr;
+    std::unique_ptr<CoreApi> api_;
+    bool initialised_ = false;
+    bool gameLoaded_ = false;
+    bool keepPictures_ = true;
+    bool shutdownRequested_ = false;
+    int pixelFormat_ = 0;  // retro_pixel_format; 0RGB1555 until the core says otherwise
+    double sampleRate_ = 0;
+    double framesPerSecond_ = 0;
+    int maxWidth_ = 0;
+    int maxHeight_ = 0;
+    std::string lastCoreMessage_;
+    std::vector<std::pair<std::string, std::string>> options_;  // the core's defaults
+    std::vector<uint8_t> image_;
+    std::string imageName_;
+    std::vector<int16_t> audio_;
+    Picture picture_;
+};
+
+}  // namespace runnes
