@@ -1,10 +1,10 @@
+#include "screen/templates.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
 #include <string>
-
-#include "screen/templates.h"
 
 namespace vorbix {
 namespace {
@@ -17,9 +17,7 @@ std::string describe(const TextCell& cell) {
     return text;
 }
 
-TEST(ScreenTemplates, DrawingsAreSound) {
-    EXPECT_STREQ(templateDrawingFault(), "");
-}
+TEST(ScreenTemplates, DrawingsAreSound) { EXPECT_STREQ(templateDrawingFault(), ""); }
 
 struct ExpectedCell {
     int x;
@@ -30,6 +28,7 @@ struct ExpectedCell {
 
 // Frames, titles, labels, decoration and the placeholders that the views
 // write over, one or more cells of each region of the main screen.
+// clang-format off
 constexpr ExpectedCell MainCells[] = {
     // Order list box.
     {0, 1, 218, 0x0F}, {1, 1, '[', 0x0F}, {2, 1, 254, 0x08}, {3, 1, ']', 0x0F},
@@ -97,6 +96,7 @@ constexpr ExpectedCell MainCells[] = {
     {55, 47, 192, 0x0F}, {56, 47, 196, 0x0F}, {68, 47, 193, 0x0F}, {73, 47, 196, 0x0F},
     {74, 47, 193, 0x0F}, {78, 47, 196, 0x0F}, {79, 47, 217, 0x0F},
 };
+// clang-format on
 
 TEST(ScreenTemplates, MainTemplateCellsMatchTheLayout) {
     const TextCell* page = mainTemplate();
@@ -116,24 +116,44 @@ TEST(ScreenTemplates, InstrumentFieldRows) {
         const char* placeholder;  // columns 76..78
     };
     constexpr Field Fields[] = {
-        {20, "D-Cycle", "\xFA" "00"}, {21, "H-Note ", "OFF"}, {22, "Env-Fix", "OFF"},
-        {23, "Volume ", "\xFA" "00"}, {24, "FreqVar", "OFF"}, {25, "FreqCsp", "\xFA" "00"},
-        {26, "Hi2Lo  ", "OFF"},       {27, "FreqRng", "\xFA" "00"}, {28, "ActTimL", "\xFA" "00"},
+        {20, "D-Cycle",
+         "\xFA"
+         "00"},
+        {21, "H-Note ", "OFF"},
+        {22, "Env-Fix", "OFF"},
+        {23, "Volume ",
+         "\xFA"
+         "00"},
+        {24, "FreqVar", "OFF"},
+        {25, "FreqCsp",
+         "\xFA"
+         "00"},
+        {26, "Hi2Lo  ", "OFF"},
+        {27, "FreqRng",
+         "\xFA"
+         "00"},
+        {28, "ActTimL",
+         "\xFA"
+         "00"},
     };
     const TextCell* page = mainTemplate();
     for (const Field& field : Fields) {
         std::string label;
         std::string value;
-        for (int x = 57; x <= 63; ++x) label += static_cast<char>(cellAt(page, x, field.row).character);
-        for (int x = 76; x <= 78; ++x) value += static_cast<char>(cellAt(page, x, field.row).character);
+        for (int x = 57; x <= 63; ++x)
+            label += static_cast<char>(cellAt(page, x, field.row).character);
+        for (int x = 76; x <= 78; ++x)
+            value += static_cast<char>(cellAt(page, x, field.row).character);
         EXPECT_EQ(label, field.label) << "row " << field.row;
         EXPECT_EQ(value, field.placeholder) << "row " << field.row;
         EXPECT_EQ(cellAt(page, 64, field.row).character, 250) << "row " << field.row;
         for (int x = 57; x <= 66; ++x) {
-            EXPECT_EQ(cellAt(page, x, field.row).attribute, 0x17) << "(" << x << ", " << field.row << ")";
+            EXPECT_EQ(cellAt(page, x, field.row).attribute, 0x17)
+                << "(" << x << ", " << field.row << ")";
         }
         for (int x = 68; x <= 78; ++x) {
-            EXPECT_EQ(cellAt(page, x, field.row).attribute, 0x37) << "(" << x << ", " << field.row << ")";
+            EXPECT_EQ(cellAt(page, x, field.row).attribute, 0x37)
+                << "(" << x << ", " << field.row << ")";
         }
     }
 }
@@ -155,7 +175,8 @@ TEST(ScreenTemplates, PatternAreaIsBlankBetweenSeparators) {
         EXPECT_EQ(cellAt(page, x, 49).attribute & 0xF0, 0) << "(" << x << ", 49)";
     }
     // The header values and the gap between frames are blank too.
-    for (const auto& [x, y] : {std::pair{25, 2}, {26, 8}, {16, 1}, {40, 0}, {55, 31}, {79, 31}, {57, 5}}) {
+    for (const auto& [x, y] :
+         {std::pair{25, 2}, {26, 8}, {16, 1}, {40, 0}, {55, 31}, {79, 31}, {57, 5}}) {
         EXPECT_EQ(cellAt(page, x, y).character, ' ') << "(" << x << ", " << y << ")";
         EXPECT_EQ(cellAt(page, x, y).attribute & 0xF0, 0) << "(" << x << ", " << y << ")";
     }
@@ -209,7 +230,8 @@ TEST(ScreenTemplates, GreetingsPageHasItsLogoAndFrame) {
             const TextCell& cell = cellAt(page, x, y);
             const int foreground = cell.attribute & 0x0F;
             if (cell.character != ' ') {
-                EXPECT_TRUE(foreground == 2 || foreground == 10) << "(" << x << ", " << y << ") " << describe(cell);
+                EXPECT_TRUE(foreground == 2 || foreground == 10)
+                    << "(" << x << ", " << y << ") " << describe(cell);
             }
             logoCells += cell.character == 21;
         }
@@ -228,7 +250,8 @@ TEST(ScreenTemplates, GreetingsPageHasItsLogoAndFrame) {
     for (int y = 11; y <= 46; ++y) {
         for (int x = 0; x < ScreenColumns; ++x) {
             const uint8_t attribute = cellAt(page, x, y).attribute;
-            EXPECT_TRUE(attribute == 0x07 || attribute == 0x0B || attribute == 0x0F || attribute == 0x03)
+            EXPECT_TRUE(attribute == 0x07 || attribute == 0x0B || attribute == 0x0F ||
+                        attribute == 0x03)
                 << "panel cell (" << x << ", " << y << ") " << describe(cellAt(page, x, y));
         }
     }

@@ -43,11 +43,11 @@ struct PageDrawing {
     int cellCount;  // cells the page stores; the rest of the 50 rows stay ZeroCells
     uint8_t blankAttribute;
     std::string_view glyphs;
-    std::span<const Region> regions;
-    std::string_view attributeMap;
-    int mapLeft;
-    int mapTop;
-    std::span<const AttributeKey> keys;
+    std::span<const Region> regions = {};
+    std::string_view attributeMap = {};
+    int mapLeft = 0;
+    int mapTop = 0;
+    std::span<const AttributeKey> keys = {};
 };
 
 struct Page {
@@ -60,11 +60,13 @@ struct Page {
 constexpr uint8_t BlankAttribute = 0x07;
 
 // Colour digits of a picture map: the foreground on black.
+// clang-format off
 constexpr AttributeKey ColourDigits[] = {
     {'0', 0x00}, {'1', 0x01}, {'2', 0x02}, {'3', 0x03}, {'4', 0x04}, {'5', 0x05},
     {'6', 0x06}, {'7', 0x07}, {'8', 0x08}, {'9', 0x09}, {'A', 0x0A}, {'B', 0x0B},
     {'C', 0x0C}, {'D', 0x0D}, {'E', 0x0E}, {'F', 0x0F}, {'-', BlankAttribute},
 };
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // The main editing screen. The views of the editors write their live values
@@ -204,8 +206,16 @@ constexpr Region MainRegions[] = {
 };
 
 constexpr PageDrawing MainTemplateDrawing = {
-    "MainTemplate", ScreenRows, MainTemplateCells, BlankAttribute,
-    MainDrawing, MainRegions, MainPictureColours, PictureLeft, PictureTop, ColourDigits,
+    .name = "MainTemplate",
+    .rowCount = ScreenRows,
+    .cellCount = MainTemplateCells,
+    .blankAttribute = BlankAttribute,
+    .glyphs = MainDrawing,
+    .regions = MainRegions,
+    .attributeMap = MainPictureColours,
+    .mapLeft = PictureLeft,
+    .mapTop = PictureTop,
+    .keys = ColourDigits,
 };
 
 // ---------------------------------------------------------------------------
@@ -312,14 +322,21 @@ aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
  bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
 )";
 
+// clang-format off
 constexpr AttributeKey GreetingsKeys[] = {
     {'a', 0x02}, {'b', 0x03}, {'c', 0x0A}, {'d', 0x0B}, {'e', 0x0F}, {'f', 0x10}, {'g', 0x12},
     {'h', 0x1A},
 };
+// clang-format on
 
 constexpr PageDrawing GreetingsPageDrawing = {
-    "GreetingsPage", GreetingsPageRows, GreetingsPageRows * ScreenColumns, BlankAttribute,
-    GreetingsGlyphs, {}, GreetingsColours, 0, 0, GreetingsKeys,
+    .name = "GreetingsPage",
+    .rowCount = GreetingsPageRows,
+    .cellCount = GreetingsPageRows * ScreenColumns,
+    .blankAttribute = BlankAttribute,
+    .glyphs = GreetingsGlyphs,
+    .attributeMap = GreetingsColours,
+    .keys = GreetingsKeys,
 };
 
 // A moonlit lake, 50 rows, in shading and full blocks only.
@@ -429,14 +446,21 @@ fffggffffffffffffffffffffffffffffffffffgggggggfffffihhihhfhhihfihfffffffffffffgg
 ggggfffffffffffffffffffffffffffffffffggggffffffffffhhihfifhihhihhfffffffffffffff
 )";
 
+// clang-format off
 constexpr AttributeKey PictureKeys[] = {
     {'a', 0x01}, {'b', 0x02}, {'c', 0x08}, {'d', 0x0E}, {'e', 0x0F}, {'f', 0x10}, {'g', 0x19},
     {'h', 0x1E}, {'i', 0x1F}, {'j', 0x2A}, {'k', 0x6E}, {'l', 0x78}, {'m', 0x7F},
 };
+// clang-format on
 
 constexpr PageDrawing PicturePageDrawing = {
-    "PicturePage", PicturePageRows, PicturePageRows * ScreenColumns, 0x00,
-    PictureGlyphs, {}, PictureColours, 0, 0, PictureKeys,
+    .name = "PicturePage",
+    .rowCount = PicturePageRows,
+    .cellCount = PicturePageRows * ScreenColumns,
+    .blankAttribute = 0x00,
+    .glyphs = PictureGlyphs,
+    .attributeMap = PictureColours,
+    .keys = PictureKeys,
 };
 
 // Credits, 50 rows, left on the display when the program ends.
@@ -546,13 +570,20 @@ cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc
 cccccaaacccccaaacccccaaacccccaaacccccaaacccccaaacccccaaacccccaaacccccaaacccccaaa
 )";
 
+// clang-format off
 constexpr AttributeKey CreditsKeys[] = {
     {'a', 0x01}, {'b', 0x03}, {'c', 0x08}, {'d', 0x0B}, {'e', 0x0E}, {'f', 0x0F}, {'g', 0xF0},
 };
+// clang-format on
 
 constexpr PageDrawing CreditsPageDrawing = {
-    "CreditsPage", CreditsPageRows, CreditsPageRows * ScreenColumns, BlankAttribute,
-    CreditsGlyphs, {}, CreditsColours, 0, 0, CreditsKeys,
+    .name = "CreditsPage",
+    .rowCount = CreditsPageRows,
+    .cellCount = CreditsPageRows * ScreenColumns,
+    .blankAttribute = BlankAttribute,
+    .glyphs = CreditsGlyphs,
+    .attributeMap = CreditsColours,
+    .keys = CreditsKeys,
 };
 
 // ---------------------------------------------------------------------------
@@ -607,7 +638,8 @@ private:
     void fail(const char* what, int column, int row) {
         if (page_.fault.empty()) {
             char text[160];
-            std::snprintf(text, sizeof text, "%s: %s at (%d, %d)", drawing_.name, what, column, row);
+            std::snprintf(text, sizeof text, "%s: %s at (%d, %d)", drawing_.name, what, column,
+                          row);
             page_.fault = text;
         }
     }
@@ -642,24 +674,27 @@ private:
     }
 
     void drawGlyphs() {
-        const int rows = forEachGlyph(drawing_.glyphs, "glyph rows not framed by line breaks",
-                                      [&](int column, int row, char32_t glyph) {
-                                          if (!stored(column, row)) {
-                                              fail("glyph outside the page", column, row);
-                                              return;
-                                          }
-                                          const uint8_t code = unicodeToCp437(glyph);
-                                          if (code == '?' && glyph != U'?') {
-                                              char what[48];
-                                              std::snprintf(what, sizeof what, "no CP437 code for U+%04X",
-                                                            static_cast<unsigned>(glyph));
-                                              fail(what, column, row);
-                                          }
-                                          page_.cells[row * ScreenColumns + column].character = code;
-                                      });
+        const int rows = forEachGlyph(
+            drawing_.glyphs, "glyph rows not framed by line breaks",
+            [this](int column, int row, char32_t glyph) { drawGlyph(column, row, glyph); });
         if (rows != drawing_.rowCount) {
             fail("wrong number of glyph rows", 0, rows);
         }
+    }
+
+    void drawGlyph(int column, int row, char32_t glyph) {
+        if (!stored(column, row)) {
+            fail("glyph outside the page", column, row);
+            return;
+        }
+        const uint8_t code = unicodeToCp437(glyph);
+        if (code == '?' && glyph != U'?') {
+            char what[48];
+            std::snprintf(what, sizeof what, "no CP437 code for U+%04X",
+                          static_cast<unsigned>(glyph));
+            fail(what, column, row);
+        }
+        page_.cells[row * ScreenColumns + column].character = code;
     }
 
     void paint(const Region& region) {
@@ -676,24 +711,26 @@ private:
 
     void applyMap() {
         forEachGlyph(drawing_.attributeMap, "attribute map not framed by line breaks",
-                     [&](int mapColumn, int mapRow, char32_t key) {
-                         const int column = drawing_.mapLeft + mapColumn;
-                         const int row = drawing_.mapTop + mapRow;
-                         if (key == U' ') {
-                             return;
-                         }
-                         if (!stored(column, row)) {
-                             fail("attribute key outside the page", column, row);
-                             return;
-                         }
-                         for (const AttributeKey& entry : drawing_.keys) {
-                             if (static_cast<char32_t>(entry.key) == key) {
-                                 page_.cells[row * ScreenColumns + column].attribute = entry.attribute;
-                                 return;
-                             }
-                         }
-                         fail("attribute key without an attribute", column, row);
+                     [this](int mapColumn, int mapRow, char32_t key) {
+                         applyKey(drawing_.mapLeft + mapColumn, drawing_.mapTop + mapRow, key);
                      });
+    }
+
+    void applyKey(int column, int row, char32_t key) {
+        if (key == U' ') {
+            return;
+        }
+        if (!stored(column, row)) {
+            fail("attribute key outside the page", column, row);
+            return;
+        }
+        for (const AttributeKey& entry : drawing_.keys) {
+            if (static_cast<char32_t>(entry.key) == key) {
+                page_.cells[row * ScreenColumns + column].attribute = entry.attribute;
+                return;
+            }
+        }
+        fail("attribute key without an attribute", column, row);
     }
 
     const PageDrawing& drawing_;
@@ -736,7 +773,8 @@ const TextCell* creditsPage() { return creditsPageCells().cells.data(); }
 const char* templateDrawingFault() {
     static const std::string faults = [] {
         std::string all;
-        for (const Page* page : {&mainPage(), &greetingsPageCells(), &picturePageCells(), &creditsPageCells()}) {
+        for (const Page* page :
+             {&mainPage(), &greetingsPageCells(), &picturePageCells(), &creditsPageCells()}) {
             if (!page->fault.empty()) {
                 all += all.empty() ? "" : "; ";
                 all += page->fault;
