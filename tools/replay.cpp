@@ -1,1 +1,147 @@
-int main() { return 0; }
+// vorbix-replay SCRIPT [--screen FILE] [--attrs FILE] [--cursor FILE] [--tones FILE] [--png FILE]
+//
+// Runs the editor from start-up to shutdown on the headless platform, fed
+// from a key script, and writes what the display shows when the script has
+// run out or the program has ended. Script lines (blank and # lines skipped):
+//   key CODE [lshift rshift lctrl rctrl lalt ralt]   one key press (code or name)
+//   wait N                                           N polls find no key
+//   type TEXT                                        the line typed at the next file-name prompt
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "core/program.h"
+#include "platform/headless/headless.h"
+#include "screen/console.h"
+#if defined(VORBIX_HAVE_SDL) && __has_include("platform/sdl/screen_png.h")
+#include "platform/sdl/screen_png.h"
+#define VORBIX_REPLAY_PNG 1
+#endif
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: vorbix-replay SCRIPT [--screen FILE] [--attrs FILE] [--cursor FILE] "
+                 "[--tones FILE] [--png FILE]\n");
+    return 2;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "vorbix-replay: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int countLines(const std::string& text) {
+    int lines = 0;
+    for (char c : text) {
+        lines += c == '\n';
+    }
+    return lines + (!text.empty() && text.back() != '\n');
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scriptPath, screenPath, attrsPath, cursorPath, tonesPath, pngPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string* target = nullptr;
+        if (arg == "--screen") {
+            target = &screenPath;
+        } else if (arg == "--attrs") {
+            target = &attrsPath;
+        } else if (arg == "--cursor") {
+            target = &cursorPath;
+        } else if (arg == "--tones") {
+            target = &tonesPath;
+        } else if (arg == "--png") {
+            target = &pngPath;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            std::fprintf(stderr, "vorbix-replay: unknown option %s\n", arg.c_str());
+            return usage();
+        } else if (scriptPath.empty()) {
+            scriptPath = arg;
+            continue;
+        } else {
+            return usage();
+        }
+        if (i + 1 >= argc) {
+            return usage();
+        }
+        *target = argv[++i];
+    }
+    if (scriptPath.empty()) {
+        return usage();
+    }
+#ifndef VORBIX_REPLAY_PNG
+    if (!pngPath.empty()) {
+        std::fprintf(stderr, "vorbix-replay: --png needs the SDL build\n");
+        return 2;
+    }
+#endif
+
+    std::string script;
+    if (scriptPath == "-") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        script = all.str();
+    } else {
+        std::ifstream in(scriptPath, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "vorbix-replay: cannot read %s\n", scriptPath.c_str());
+            return 2;
+        }
+        std::ostringstream all;
+        all << in.rdbuf();
+        script = all.str();
+    }
+
+    vorbix::HeadlessPlatform platform;
+    try {
+        platform.queue(vorbix::parseScript(script));
+    } catch (const vorbix::ScriptError& error) {
+        std::fprintf(stderr, "script line %d: %s\n", error.line, error.what());
+        return 2;
+    }
+    vorbix::gPlatform = &platform;
+    int status = 0;
+    try {
+        status = vorbix::runProgram();
+    } catch (const vorbix::ScriptEnded&) {
+        status = 0;
+    } catch (const vorbix::ScriptError& error) {
+        int line = error.line != 0 ? error.line : countLines(script) + 1;
+        std::fprintf(stderr, "script line %d: %s\n", line, error.what());
+        status = 2;
+    }
+    std::fflush(stdout);
+
+    bool written = true;
+    if (!screenPath.empty()) written &= writeFile(screenPath, platform.screenText());
+    if (!attrsPath.empty()) written &= writeFile(attrsPath, platform.attributeText());
+    if (!cursorPath.empty()) written &= writeFile(cursorPath, platform.cursorText());
+    if (!tonesPath.empty()) written &= writeFile(tonesPath, platform.toneText());
+#ifdef VORBIX_REPLAY_PNG
+    if (!pngPath.empty() &&
+        !vorbix::writeScreenPng(platform.display(), platform.cursorX(), platform.cursorY(),
+                                platform.cursorHidden(), pngPath.c_str())) {
+        std::fprintf(stderr, "vorbix-replay: cannot write %s\n", pngPath.c_str());
+        written = false;
+    }
+#endif
+    vorbix::gPlatform = nullptr;
+    if (status == 0 && !written) {
+        status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,164 @@
+// The headless platform: its script, its end rule, its clock and its logs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless/headless.h"
+
+namespace vorbix {
+namespace {
+
+TEST(HeadlessScript, ParsesKeysNamesModifiersWaitsAndTypes) {
+    auto events = parseScript(
+        "# a comment\n"
+        "\n"
+        "key 30\n"
+        "key Esc lctrl ralt\n"
+        "  key f8\n"
+        "wait 3\r\n"
+        "type my song.vbx\n");
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].code, 30);
+    EXPECT_EQ(events[1].code, 1);
+    EXPECT_EQ(events[1].mods.leftCtrl, 1);
+    EXPECT_EQ(events[1].mods.rightAlt, 1);
+    EXPECT_EQ(events[1].mods.leftShift, 0);
+    EXPECT_EQ(events[2].code, 66);
+    EXPECT_EQ(events[3].kind, ScriptEvent::Wait);
+    EXPECT_EQ(events[3].count, 3);
+    EXPECT_EQ(events[4].kind, ScriptEvent::Type);
+    EXPECT_EQ(events[4].text, "my song.vbx");
+    EXPECT_EQ(events[4].line, 7);
+}
+
+TEST(HeadlessScript, KeyNamesGiveSetOneCodes) {
+    struct Case {
+        const char* name;
+        int code;
+    } cases[] = {{"Z", 44},     {"Enter", 28}, {"Up", 72},     {"Down", 80},  {"Left", 75},
+                 {"Right", 77}, {"Tab", 15},   {"F1", 59},     {"Space", 57}, {"Backslash", 43},
+                 {"Minus", 12}, {"Slash", 53}, {"Extra", 86},  {"Insert", 82}, {"Delete", 83},
+                 {"Backspace", 14}, {"KeypadPlus", 78}, {"Nope", -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(scanCodeForName(c.name), c.code) << c.name;
+    }
+}
+
+TEST(HeadlessScript, BadLinesNameTheirLine) {
+    struct Case {
+        const char* script;
+        int line;
+    } cases[] = {{"key 30\nkey\n", 2},         {"jump 3\n", 1},   {"key 300\n", 1},
+                 {"\n\nkey Q lsuper\n", 3},    {"wait x\n", 1},   {"key Wobble\n", 1},
+                 {"wait 2 3\n", 1}};
+    for (const Case& c : cases) {
+        try {
+            parseScript(c.script);
+            ADD_FAILURE() << "accepted: " << c.script;
+        } catch (const ScriptError& error) {
+            EXPECT_EQ(error.line, c.line) << c.script;
+        }
+    }
+}
+
+TEST(HeadlessPlatformTest, PollTakesKeysWaitsAndModifiersInOrder) {
+    HeadlessPlatform p;
+    ModifierState shift = {};
+    shift.rightShift = 1;
+    p.queueKey(30, shift);
+    p.queueWait(2);
+    p.queueKey(31);
+    EXPECT_EQ(p.pollKey(), 30);
+    EXPECT_EQ(p.readModifierState().rightShift, 1);
+    EXPECT_EQ(p.pollKey(), 0);
+    EXPECT_EQ(p.readModifierState().rightShift, 0) << "a wait holds no modifiers";
+    EXPECT_EQ(p.pollKey(), 0);
+    EXPECT_EQ(p.pollKey(), 31);
+    EXPECT_EQ(p.pending(), 0u);
+}
+
+TEST(HeadlessPlatformTest, EmptyQueueEndsAfterTheNextFrameOrAtOnceInABusyWait) {
+    TextCell page[ScreenCells] = {};
+    HeadlessPlatform loop;
+    EXPECT_EQ(loop.pollKey(), 0);  // the main loop's poll: its frame still runs
+    loop.waitVerticalRetrace();
+    EXPECT_THROW(loop.showPage(page), ScriptEnded);
+
+    HeadlessPlatform busy;
+    EXPECT_EQ(busy.pollKey(), 0);
+    EXPECT_THROW(busy.pollKey(), ScriptEnded) << "two empty polls without a frame";
+
+    HeadlessPlatform blocking;
+    EXPECT_THROW(blocking.waitKey(), ScriptEnded);
+}
+
+TEST(HeadlessPlatformTest, LineInputNeedsATypeLineAndKeepsItsCapacity) {
+    HeadlessPlatform p;
+    p.queueType("a-name-longer-than-twenty-one.vbx");
+    char name[22];
+    ASSERT_TRUE(p.readLine(name, sizeof name));
+    EXPECT_STREQ(name, "a-name-longer-than-tw");
+
+    p.queueKey(30);
+    EXPECT_THROW(p.readLine(name, sizeof name), ScriptError);
+    HeadlessPlatform empty;
+    EXPECT_THROW(empty.readLine(name, sizeof name), ScriptError);
+    p.queueType("x");
+    p.pollKey();  // the key
+    EXPECT_THROW(p.pollKey(), ScriptError) << "a type line read as a key";
+}
+
+TEST(HeadlessPlatformTest, ConsoleTextAppearsAtTheCursorOverTheShownPage) {
+    HeadlessPlatform p;
+    TextCell page[ScreenCells];
+    for (TextCell& cell : page) {
+        cell = TextCell{'.', 0x1F};
+    }
+    p.showPage(page);
+    p.setCursor(56, 33, false);
+    p.queueType("tune");
+    char name[22];
+    p.readLine(name, sizeof name);
+    testing::internal::CaptureStdout();
+    p.writeText("Apa!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Apa!\n");
+    const TextCell* d = p.display();
+    EXPECT_EQ(d[33 * 80 + 56].character, 't');
+    EXPECT_EQ(d[33 * 80 + 56].attribute, 0x07);
+    EXPECT_EQ(d[33 * 80 + 59].character, 'e');
+    EXPECT_EQ(d[34 * 80 + 0].character, 'A');
+    EXPECT_EQ(d[34 * 80 + 3].character, '!');
+    EXPECT_EQ(d[34 * 80 + 4].character, '.');
+}
+
+void countTick() {}
+
+TEST(HeadlessPlatformTest, TicksFollowTheDivisorAndTonesLogOnlyChanges) {
+    HeadlessPlatform p;
+    p.setTimerDivisor(23863);
+    p.installTickTimer(countTick);
+    for (int i = 0; i < 70; ++i) {
+        p.waitVerticalRetrace();
+    }
+    EXPECT_EQ(p.ticksDelivered(), 50u);
+    p.speakerOn(2152);
+    p.speakerOn(2152);
+    p.waitVerticalRetrace();
+    p.waitVerticalRetrace();
+    p.speakerOn(1000);
+    p.speakerOff();
+    p.speakerOff();
+    EXPECT_EQ(p.toneText(), "50 on 2152\n51 on 1000\n51 off\n");
+    p.removeTickTimer();
+    p.waitVerticalRetrace();
+    EXPECT_EQ(p.ticksDelivered(), 51u);
+}
+
+TEST(HeadlessPlatformTest, CommandsRunThroughTheShell) {
+    HeadlessPlatform p;
+    EXPECT_EQ(p.runCommand("exit 3"), 3);
+    EXPECT_EQ(p.runCommand("test -n \"$PATH\""), 0);
+}
+
+}  // namespace
+}  // namespace vorbix
