@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "fixtures/song_test_support.h"
 #include "song/rom_image.h"
@@ -108,6 +109,49 @@ TEST_F(PlaySongTest, FailuresAreReportedWaitForAKeyAndRunNothing) {
         }
         EXPECT_TRUE(songSnapshot() == songBefore) << "a failed play changed the Song";
     }
+}
+
+
+// --- Enter in the whole program, with a stand-in for runnes -------------------
+
+TEST(PlayFromTheEditor, EnterRunsTheRunnesFoundFirstOnPathInTheCurrentFolder) {
+    const std::string replay = std::string(VORBIX_BINARY_DIR) + "/vorbix-replay";
+    if (::access(replay.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "vorbix-replay is not built";
+    }
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("bin"));
+    // Records how it was called and what the image looked like at that moment.
+    writeBytes(dir.file("bin/runnes"), [] {
+        const std::string script =
+            "#!/bin/sh\n"
+            "printf '%s\\n' \"runnes $*\" > runnes.log\n"
+            "pwd >> runnes.log\n"
+            "wc -c < \"$1\" >> runnes.log\n"
+            "od -An -tx1 -j16 -N4 \"$1\" >> runnes.log\n";
+        return Bytes(script.begin(), script.end());
+    }());
+    ::chmod(dir.file("bin/runnes").c_str(), 0755);
+    writeBytes(dir.file(PlayerFileName), {0xDE, 0xAD, 0xBE, 0xEF});
+    const std::string script = "key Z\nkey Enter lctrl\nwait 2\n";
+    writeBytes(dir.file("play.script"), Bytes(script.begin(), script.end()));
+
+    const std::string command = "cd '" + dir.path() + "' && PATH='" + dir.path() + "/bin':\"$PATH\" '" +
+                                replay + "' play.script --screen screen.txt > stdout.txt 2>&1";
+    const int status = std::system(command.c_str());
+    const Bytes out = readBytes(dir.file("stdout.txt"));
+    ASSERT_EQ(status, 0) << std::string(out.begin(), out.end());
+
+    const Bytes log = readBytes(dir.file("runnes.log"));
+    const std::string canonical = std::filesystem::canonical(dir.path()).string();
+    EXPECT_EQ(std::string(log.begin(), log.end()),
+              "runnes temp.nes\n" + canonical + "\n40976\n de ad be ef\n")
+        << "command line, folder, image size and the player taken from the current folder";
+    EXPECT_EQ(readBytes(dir.file("temp.vbx")).size(), 779u) << "the typed note was saved for playing";
+    EXPECT_NE(std::string(out.begin(), out.end()).find("\n779\n"), std::string::npos);
+    const Bytes screen = readBytes(dir.file("screen.txt"));
+    EXPECT_NE(std::string(screen.begin(), screen.end()).find("C-0 01"), std::string::npos)
+        << "the editor goes on with the song it had";
 }
 
 }  // namespace
