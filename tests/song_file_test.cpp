@@ -392,6 +392,19 @@ TEST_F(SongFileTest, SaveIntoAReadOnlyDirectoryFailsAndKeepsTheOldFile) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"song.vbx"});
 }
 
+TEST_F(SongFileTest, SaveOverAReadOnlyFileFailsAndKeepsIt) {
+    const std::string path = dir.file("song.vbx");
+    ASSERT_TRUE(saveSong(path.c_str()));
+    const Bytes old = readBytes(path);
+    ::chmod(path.c_str(), 0444);
+    if (::access(path.c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "running with rights that write read-only files";
+    }
+    cellAt(0, 0, 0) = makeCell(3, 3, 0, 0, 0);
+    EXPECT_FALSE(saveSong(path.c_str()));
+    EXPECT_EQ(readBytes(path), old);
+}
+
 TEST_F(SongFileTest, SaveThatRunsOutOfSpaceFailsAndKeepsTheOldFile) {
     const std::string path = dir.file("song.vbx");
     ASSERT_TRUE(saveSong(path.c_str()));

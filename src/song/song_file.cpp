@@ -159,7 +159,8 @@ bool writeInPlace(const std::string& target, const uint8_t* data, size_t size) {
 
 // The new file is written whole beside the old one and only then renamed over
 // it, so a full disk or an I/O error leaves the earlier save intact.
-bool replaceFile(const std::string& target, bool exists, mode_t oldMode, const uint8_t* data,
+// `old` describes the file being replaced, null when there is none yet.
+bool replaceFile(const std::string& target, const struct stat* old, const uint8_t* data,
                  size_t size) {
     const size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -172,8 +173,14 @@ bool replaceFile(const std::string& target, bool exists, mode_t oldMode, const u
     if (fd < 0) {
         return false;
     }
-    mode_t mode = oldMode & 07777;
-    if (!exists) {
+    mode_t mode;
+    if (old != nullptr) {
+        mode = old->st_mode & 07777;
+        // Only possible with the rights to; otherwise the saver owns the file.
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            mode &= 0777;
+        }
+    } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
@@ -310,12 +317,16 @@ bool saveSong(const char* fileName) {
         if (!S_ISREG(info.st_mode)) {
             return writeInPlace(target, bytes, size);
         }
-        return replaceFile(target, true, info.st_mode, bytes, size);
+        // A file the user may not write stays as it is, as opening it would.
+        if (::access(target.c_str(), W_OK) != 0) {
+            return false;
+        }
+        return replaceFile(target, &info, bytes, size);
     }
     if (errno != ENOENT) {
         return false;
     }
-    return replaceFile(target, false, 0, bytes, size);
+    return replaceFile(target, nullptr, bytes, size);
 }
 
 bool loadSong(const char* fileName) {
