@@ -1,10 +1,15 @@
-#include "screen/templates.h"
-
+// The stored screens: the main screen cell by cell against its layout, and
+// the full pages by what they are made of.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
+
+#include "screen/console.h"
+#include "screen/templates.h"
 
 namespace vorbix {
 namespace {
@@ -198,9 +203,9 @@ PageFacts factsOf(const TextCell* page, int rows) {
     return facts;
 }
 
-// Each full page fills exactly its rows: its last row is drawn, nothing
-// beyond it is, and no cell holds character 0.
-TEST(ScreenTemplates, FullPagesFillTheirRows) {
+// Each full page fills its rows: its last row is drawn and no cell holds
+// character 0. Longer or shorter drawings are faults of DrawingsAreSound.
+TEST(ScreenTemplates, PagesHaveTheirSizes) {
     struct Case {
         const char* name;
         const TextCell* page;
@@ -217,6 +222,7 @@ TEST(ScreenTemplates, FullPagesFillTheirRows) {
         EXPECT_TRUE(lastRowDrawn) << c.name << ": row " << c.rows - 1 << " is empty";
         EXPECT_EQ(factsOf(c.page, c.rows).characters.count(0), 0u) << c.name;
     }
+    EXPECT_EQ(MainTemplateCells, 3984);
     EXPECT_EQ(GreetingsPageRows, 47);
     EXPECT_EQ(PicturePageRows, 50);
     EXPECT_EQ(CreditsPageRows, 50);
