@@ -1,0 +1,131 @@
+// vbxtool: the cartridge image, the NSF file and the WAV rendering of a song.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "player_fixture.h"
+
+namespace playertest {
+namespace {
+
+SongBytes twoNotes() {
+    SongBytes song;
+    song.instruments = {packInstrument(InstrumentFields{})};
+    song.set(0, 0, 0, {33, 1});
+    song.set(0, 8, 1, {45, 1});
+    return song;
+}
+
+struct Files {
+    std::string dir = scratchDirectory();
+    std::string song = dir + "/tune.vbx";
+    std::string out;
+};
+
+Files withSong(const char* outName) {
+    Files f;
+    f.out = f.dir + "/" + outName;
+    writeFile(f.song, twoNotes().bytes());
+    return f;
+}
+
+int vbxtool(std::vector<std::string> args) {
+    args.insert(args.begin(), vbxtoolProgram());
+    return runProgram(args);
+}
+
+uint16_t word(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+TEST(Vbxtool, NesWritesTheImageEnterPlays) {
+    const Files f = withSong("tune.nes");
+    ASSERT_EQ(vbxtool({"nes", f.song, f.out}), 0);
+    const std::vector<uint8_t> image = readFile(f.out);
+    const std::vector<uint8_t> player = readFile(playerFile());
+    const std::vector<uint8_t> song = twoNotes().bytes();
+    ASSERT_EQ(image.size(), 40976u);
+    EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 6),
+              (std::vector<uint8_t>{0x4E, 0x45, 0x53, 0x1A, 0x02, 0x01}));
+    EXPECT_TRUE(std::equal(player.begin(), player.end(), image.begin() + 16)) << "player at $8000";
+    EXPECT_TRUE(std::equal(song.begin(), song.end(), image.begin() + 16 + player.size()))
+        << "song right behind the player";
+    EXPECT_EQ(word(image, 32778), 0x8015);
+    EXPECT_EQ(word(image, 32780), 0x8000);
+    EXPECT_EQ(word(image, 32782), 0x8000);
+}
+
+TEST(Vbxtool, NsfHeaderNamesTheEntryPoints) {
+    const Files f = withSong("tune.nsf");
+    ASSERT_EQ(vbxtool({"nsf", f.song, f.out, "--artist", "A. Musician", "--copyright",
+                       "2024 somebody with a name much longer than thirty-one bytes"}),
+              0);
+    const std::vector<uint8_t> nsf = readFile(f.out);
+    const std::vector<uint8_t> player = readFile(playerFile());
+    const std::vector<uint8_t> song = twoNotes().bytes();
+    ASSERT_EQ(nsf.size(), 128 + player.size() + song.size());
+    EXPECT_EQ(std::memcmp(nsf.data(), "NESM\x1A", 5), 0);
+    EXPECT_EQ(nsf[5], 1) << "version";
+    EXPECT_EQ(nsf[6], 1) << "songs";
+    EXPECT_EQ(nsf[7], 1) << "starting song";
+    EXPECT_EQ(word(nsf, 0x08), 0x8000) << "load";
+    EXPECT_EQ(word(nsf, 0x0A), 0x8003) << "init";
+    EXPECT_EQ(word(nsf, 0x0C), 0x8006) << "play";
+    EXPECT_STREQ(reinterpret_cast<const char*>(&nsf[0x0E]), "tune") << "title from the file name";
+    EXPECT_STREQ(reinterpret_cast<const char*>(&nsf[0x2E]), "A. Musician");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&nsf[0x4E])),
+              std::string("2024 somebody with a name much longer").substr(0, 31))
+        << "texts are cut to 31 bytes and a zero";
+    EXPECT_EQ(word(nsf, 0x6E), 16639) << "NTSC play speed";
+    EXPECT_EQ(word(nsf, 0x78), 19997) << "PAL play speed";
+    for (size_t at : {0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x7A, 0x7B}) {
+        EXPECT_EQ(nsf[at], 0) << "header byte " << at;
+    }
+    EXPECT_TRUE(std::equal(player.begin(), player.end(), nsf.begin() + 128));
+    EXPECT_TRUE(std::equal(song.begin(), song.end(), nsf.begin() + 128 + player.size()));
+}
+
+TEST(Vbxtool, WavRendersTheSong) {
+    const Files f = withSong("tune.wav");
+    ASSERT_EQ(vbxtool({"wav", f.song, f.out, "--seconds", "1.5"}), 0);
+    const Sound sound = readWav(f.out);
+    EXPECT_NEAR(sound.seconds(), 1.5, 0.05);
+    // Pulse 1 plays A4 from row 0; pulse 2 joins with A5 at row 8.
+    EXPECT_NEAR(sound.frequency(0.1, 0.7) / pulseFrequency(pulsePeriod(33)), 1.0, 0.005);
+    EXPECT_GT(sound.level(0.9, 1.4), 1.5 * sound.level(0.1, 0.7)) << "the second note joins";
+}
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;  // SONG and OUT stand for the paths
+    bool writeSong;
+    std::vector<uint8_t> songBytes;
+};
+
+class VbxtoolErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(VbxtoolErrors, FailWithoutWritingTheOutput) {
+    const ErrorCase& c = GetParam();
+    Files f;
+    f.out = f.dir + "/out.file";
+    if (c.writeSong) {
+        writeFile(f.song, c.songBytes.empty() ? twoNotes().bytes() : c.songBytes);
+    }
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(a == "SONG" ? f.song : a == "OUT" ? f.out : a);
+    EXPECT_NE(vbxtool(args), 0) << c.name;
+    EXPECT_TRUE(readFile(f.out).empty()) << c.name << ": nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VbxtoolErrors,
+    ::testing::Values(
+        ErrorCase{"missingSong", {"nes", "SONG", "OUT"}, false, {}},
+        ErrorCase{"notASongFile", {"nsf", "SONG", "OUT"}, true, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0}},
+        ErrorCase{"wavWithoutSeconds", {"wav", "SONG", "OUT"}, true, {}},
+        ErrorCase{"negativeSeconds", {"wav", "SONG", "OUT", "--seconds", "-2"}, true, {}},
+        ErrorCase{"secondsNotANumber", {"wav", "SONG", "OUT", "--seconds", "3x"}, true, {}},
+        ErrorCase{"unknownCommand", {"mp3", "SONG", "OUT"}, true, {}},
+        ErrorCase{"optionOfAnotherCommand", {"nes", "SONG", "OUT", "--seconds", "2"}, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace playertest
