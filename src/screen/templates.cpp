@@ -236,36 +236,36 @@ constexpr std::string_view GreetingsGlyphs = R"(
 
  ██████████████████████████████████████████████████████████████████████████████
  ██                                                                          ██
- ██            Greetings fly out to these fine people and groups             ██
- ██            -------------------------------------------------             ██
+ ██          Greetings to the projects and communities we stand on           ██
+ ██          -----------------------------------------------------           ██
  ██                                                                          ██
- ██  - Pulse Patrol .... for thin pulses - Envelope Eve ..... for the decays ██
+ ██  - the NES scene .................. for keeping the 2A03 singing         ██
  ██                                                                          ██
- ██  - Tri Angle ..... for the deep bass - the Arpeggiators ..... for chords ██
+ ██  - the demo scene ................. for the tracker way of writing music ██
  ██                                                                          ██
- ██  - Noise Nomads ..... for the hihats - Zero Page Club ... for fast loads ██
+ ██  - NESdev ......................... for the wiki on the NES hardware     ██
  ██                                                                          ██
- ██  - Hex Hermit .... for typing in hex - Length Counter ....... for timing ██
+ ██  - cc65 ........................... for ca65 and ld65                    ██
  ██                                                                          ██
- ██  - the Retrace Crew ... for the sync - DOS Extenders ... for all 32 bits ██
+ ██  - Nestopia ....................... for an accurate NES to hear songs on ██
  ██                                                                          ██
- ██  - Nibble Nell ... for 4-bit volumes - Scan Code 44 ...... for the Z key ██
+ ██  - libretro ....................... for the core interface runnes speaks ██
  ██                                                                          ██
- ██  - Sweep Unit ...... for pitch bends - Tracker Tribe ...... for the rows ██
+ ██  - SDL ............................ for the window, keys and sound       ██
  ██                                                                          ██
- ██  - Delta Dancers ..... for the drums - Speed Six ........ for the groove ██
+ ██  - FreeType ....................... for turning the font into pixels     ██
  ██                                                                          ██
- ██  - Ctrl-G Gang .... for finding this - Order List Ollie ... for the form ██
+ ██  - int10h.org ..................... for the PC BIOS font                 ██
  ██                                                                          ██
- ██  - Mapper Zero ..... for 32K of room - Blip & Bloop .... for the effects ██
+ ██  - Debian ......................... for every package this is built from ██
  ██                                                                          ██
- ██  - Cartridge Kids .. for dusty carts - Bank Switchers .. for more memory ██
+ ██  - GCC and GNU .................... for the compiler and the tools       ██
  ██                                                                          ██
- ██  - Vblank Valley .. for a steady NMI - the Chip Choir .... for harmonies ██
+ ██  - CMake .......................... for the build                        ██
  ██                                                                          ██
- ██  - Latch & Strobe .. for the joypads - Frame Counter ... for every frame ██
+ ██  - GoogleTest ..................... for the tests that keep it honest    ██
  ██                                                                          ██
- ██  - Octave Otto ........ for F1 to F8 - Square Wave Sue ... for the leads ██
+ ██  - chiptune musicians ............. for the songs still to be written    ██
  ██                                                                          ██
  ██            ... and to everyone who still writes songs in hex             ██
  ██                                                                          ██
@@ -286,36 +286,36 @@ aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
 
  bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
  bb                                                                          bb
- bb            eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee             bb
+ bb          eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee           bb
  bb                                                                          bb
  bb                                                                          bb
- bb  b dddddddddddd bbbb                 b dddddddddddd bbbbb                bb
+ bb  b ddddddddddddd bbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b ddddddddd bbbbb                   b dddddddddddddddd bbbbb            bb
+ bb  b dddddddddddddd bbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b dddddddddddd bbbbb                b dddddddddddddd bbb                bb
+ bb  b dddddd bbbbbbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b dddddddddd bbbb                   b dddddddddddddd bbbbbbb            bb
+ bb  b dddd bbbbbbbbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b dddddddddddddddd bbb              b ddddddddddddd bbb                 bb
+ bb  b dddddddd bbbbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b ddddddddddd bbb                   b dddddddddddd bbbbbb               bb
+ bb  b dddddddd bbbbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b dddddddddd bbbbbb                 b ddddddddddddd bbbbbb              bb
+ bb  b ddd bbbbbbbbbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b ddddddddddddd bbbbb               b ddddddddd bbbbbbbb                bb
+ bb  b dddddddd bbbbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b ddddddddddd bbbb                  b dddddddddddddddd bbb              bb
+ bb  b dddddddddd bbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b ddddddddddd bbbbb                 b dddddddddddd bbbb                 bb
+ bb  b dddddd bbbbbbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b dddddddddddddd bb                 b dddddddddddddd bb                 bb
+ bb  b ddddddddddd bbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b ddddddddddddd bb                  b dddddddddddddd bbbb               bb
+ bb  b ddddd bbbbbbbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b dddddddddddddd bb                 b ddddddddddddd bbb                 bb
+ bb  b dddddddddd bbbbbbbbbbbbbbbbbbbbb                                      bb
  bb                                                                          bb
- bb  b ddddddddddd bbbbbbbb              b ddddddddddddddd bbb               bb
+ bb  b dddddddddddddddddd bbbbbbbbbbbbb                                      bb
  bb                                                                          bb
  bb            eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee             bb
  bb                                                                          bb
@@ -477,25 +477,25 @@ constexpr std::string_view CreditsGlyphs = R"(
 
     ▄▄▄ made by ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄
     █                                                                      █
-    █    design and code ..................................... Kestrel     █
+    █    design and code ........................ the Vorbix developers    █
     █                                                                      █
-    █    6502 player ........................................ Halloran     █
+    █    6502 player and runnes ................. the Vorbix developers    █
     █                                                                      █
-    █    screens and pictures ................................... Tovi     █
+    █    screens and pictures ................... the Vorbix developers    █
     █                                                                      █
-    █    instruments and songs ................................ Okonjo     █
+    █    tests and measurements ................. the Vorbix developers    █
     █                                                                      █
-    █    testing .............................. the Tuesday night crew     █
+    █    songs and instruments .................................... you    █
     █                                                                      █
     ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀
 
     ▄▄▄ contact ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄
     █                                                                      █
-    █    mail    vorbix@example.org                                        █
+    █    contact see the README of the Vorbix project                      █
     █                                                                      █
-    █    web     https://example.org/vorbix                                █
+    █    songs   save with left Ctrl + S, load with left Ctrl + L          █
     █                                                                      █
-    █    songs   send your .vbx files, we play them all                    █
+    █    hear    Enter plays the song on an emulated NES                   █
     █                                                                      █
     ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀
 
@@ -530,25 +530,25 @@ aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
 
     bbbfffffffffbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
     b                                                                      b
-    b                    ccccccccccccccccccccccccccccccccccccc ddddddd     b
+    b    cccccccccccccccccccccccccccccccccccccccc ddddddddddddddddddddd    b
     b                                                                      b
-    b                cccccccccccccccccccccccccccccccccccccccc dddddddd     b
+    b    cccccccccccccccccccccccccccccccccccccccc ddddddddddddddddddddd    b
     b                                                                      b
-    b                         ccccccccccccccccccccccccccccccccccc dddd     b
+    b    cccccccccccccccccccccccccccccccccccccccc ddddddddddddddddddddd    b
     b                                                                      b
-    b                          cccccccccccccccccccccccccccccccc dddddd     b
+    b    cccccccccccccccccccccccccccccccccccccccc ddddddddddddddddddddd    b
     b                                                                      b
-    b            cccccccccccccccccccccccccccccc dddddddddddddddddddddd     b
+    b    cccccccccccccccccccccccccccccccccccccccccccccccccccccccccc ddd    b
     b                                                                      b
     bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
 
     bbbfffffffffbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
     b                                                                      b
-    b            ffffffffffffffffff                                        b
+    b    ffffffffffffffffffffffffffffffffffffffffffff                      b
     b                                                                      b
-    b            ffffffffffffffffffffffffff                                b
+    b    ffffffffffffffffffffffffffffffffffffffffffffffffffffffff          b
     b                                                                      b
-    b            ffffffffffffffffffffffffffffffffffffff                    b
+    b    fffffffffffffffffffffffffffffffffffffffffffffff                   b
     b                                                                      b
     bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
 
