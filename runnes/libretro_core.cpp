@@ -290,6 +290,8 @@ bool Core::loadImage(const std::string& name, std::vector<uint8_t> image, std::s
     api_->getSystemAvInfo(&av);
     sampleRate_ = av.timing.sample_rate;
     framesPerSecond_ = av.timing.fps;
+    baseWidth_ = static_cast<int>(av.geometry.base_width);
+    baseHeight_ = static_cast<int>(av.geometry.base_height);
     maxWidth_ = static_cast<int>(av.geometry.max_width);
     maxHeight_ = static_cast<int>(av.geometry.max_height);
     if (!(sampleRate_ >= 8000 && sampleRate_ <= 384000) ||

@@ -54,7 +54,9 @@ public:
 
     double sampleRate() const { return sampleRate_; }        // Hz, from the core
     double framesPerSecond() const { return framesPerSecond_; }
-    int maxWidth() const { return maxWidth_; }                // pixels
+    int baseWidth() const { return baseWidth_; }              // pixels of a usual frame
+    int baseHeight() const { return baseHeight_; }
+    int maxWidth() const { return maxWidth_; }                // pixels of the largest
     int maxHeight() const { return maxHeight_; }
 
     // The sound of the frames run since the last clearAudio: interleaved
@@ -82,6 +84,8 @@ private:
     int pixelFormat_ = 0;  // retro_pixel_format; 0RGB1555 until the core says otherwise
     double sampleRate_ = 0;
     double framesPerSecond_ = 0;
+    int baseWidth_ = 0;
+    int baseHeight_ = 0;
     int maxWidth_ = 0;
     int maxHeight_ = 0;
     std::string lastCoreMessage_;

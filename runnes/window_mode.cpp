@@ -149,12 +149,22 @@ struct QueueStats {
 }  // namespace
 
 int playInWindow(Core& core, const std::string& imagePath, RunStats& stats) {
+    // A 512-pixel picture and a line needs no graphics card; setting up
+    // OpenGL alone would delay the first note by up to a tenth of a second.
+    // The environment's SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION
+    // still win over these.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         reportError(std::string("cannot open a window: ") + SDL_GetError());
         return 1;
     }
-    const int pictureWidth = std::max(core.maxWidth(), 256);
-    const int pictureHeight = std::max(core.maxHeight(), 240);
+    // The window fits a usual frame; a wider one (the core's optional NTSC
+    // filter) is squeezed into the same place.
+    const int pictureWidth = core.baseWidth() > 0 ? core.baseWidth() : 256;
+    const int pictureHeight = core.baseHeight() > 0 ? core.baseHeight() : 240;
+    const int textureWidth = std::max(core.maxWidth(), pictureWidth);
+    const int textureHeight = std::max(core.maxHeight(), pictureHeight);
     const int width = pictureWidth * Scale;
     const int height = pictureHeight * Scale + ScopeHeight;
     const std::string title = "runnes - " + baseName(imagePath) + " - Esc: back";
@@ -164,7 +174,7 @@ int playInWindow(Core& core, const std::string& imagePath, RunStats& stats) {
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
                                                         SDL_TEXTUREACCESS_STREAMING,
-                                                        pictureWidth, pictureHeight)
+                                                        textureWidth, textureHeight)
                                     : nullptr;
     if (texture == nullptr) {
         reportError(std::string("cannot open a window: ") + SDL_GetError());
@@ -230,10 +240,6 @@ int playInWindow(Core& core, const std::string& imagePath, RunStats& stats) {
                 runOne();
                 queued = SDL_GetQueuedAudioSize(audio) / 4;
             }
-            if (!audioStarted) {
-                SDL_PauseAudioDevice(audio, 0);
-                audioStarted = true;
-            }
         } else {
             const double frameMs = 1000.0 / core.framesPerSecond();
             if (nowMs - nextFrameMs > 250) nextFrameMs = nowMs;
@@ -246,18 +252,24 @@ int playInWindow(Core& core, const std::string& imagePath, RunStats& stats) {
         const Picture& picture = core.picture();
         if (picture.serial != shownSerial) {
             shownSerial = picture.serial;
-            SDL_Rect source {0, 0, std::min(picture.width, pictureWidth),
-                             std::min(picture.height, pictureHeight)};
+            SDL_Rect source {0, 0, std::min(picture.width, textureWidth),
+                             std::min(picture.height, textureHeight)};
             SDL_UpdateTexture(texture, &source, picture.pixels.data(),
                               picture.width * int(sizeof(uint32_t)));
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
             SDL_RenderClear(renderer);
-            SDL_Rect target {0, 0, source.w * Scale, source.h * Scale};
+            SDL_Rect target {0, 0, pictureWidth * Scale, pictureHeight * Scale};
             SDL_RenderCopy(renderer, texture, &source, &target);
             const uint64_t playHead = history.total - std::min<uint64_t>(
                                                           history.total, queued + DeviceFrames);
             drawScope(renderer, history, playHead, pictureHeight * Scale, width);
             SDL_RenderPresent(renderer);
+        }
+        // The sound starts once the first picture is up, so that a slow
+        // first present cannot eat into the queue.
+        if (audio != 0 && !audioStarted) {
+            SDL_PauseAudioDevice(audio, 0);
+            audioStarted = true;
         }
 
         // Sleep until the queue is about to fall under its target.
