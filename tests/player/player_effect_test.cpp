@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "player_fixture.h"
 
@@ -25,6 +26,9 @@ struct SlideCase {
     int param;
     int expectedPeriod;  // after four rows of five slide frames each
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
 
 class Slide : public ::testing::TestWithParam<SlideCase> {};
 

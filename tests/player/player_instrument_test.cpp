@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "player_fixture.h"
 
@@ -34,6 +35,9 @@ struct LengthCase {
     InstrumentFields instrument;
     double seconds;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 InstrumentFields lengthOnly(int actTimL) {
     InstrumentFields f = Held;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "player_fixture.h"
 
@@ -36,6 +37,9 @@ struct PitchCase {
     const char* name;
     int octaveDivisor;  // the triangle's 32-step wave sounds an octave lower
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const PitchCase& c, std::ostream* os) { *os << c.name; }
 
 class PitchAcrossRange : public ::testing::TestWithParam<PitchCase> {};
 

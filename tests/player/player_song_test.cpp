@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "player_fixture.h"
 
@@ -28,6 +29,9 @@ struct RowLengthCase {
     int speedEffect;  // F parameter on row 0, or -1 for none
     int framesPerRow;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const RowLengthCase& c, std::ostream* os) { *os << c.name; }
 
 class RowLength : public ::testing::TestWithParam<RowLengthCase> {};
 
@@ -127,6 +131,9 @@ struct BreakCase {
     int param;
     int landingRow;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
 class PatternBreak : public ::testing::TestWithParam<BreakCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "player_fixture.h"
 
@@ -99,6 +100,9 @@ struct ErrorCase {
     bool writeSong;
     std::vector<uint8_t> songBytes;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class VbxtoolErrors : public ::testing::TestWithParam<ErrorCase> {};
 
