@@ -316,7 +316,13 @@ void Core::close() {
     initialised_ = false;
     if (gOpenCore == this) gOpenCore = nullptr;
     api_.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker reports at exit and can only name the core's own
+    // leaks (it keeps about 1 MB from retro_load_game) while the core is
+    // still mapped.
+#else
     if (library_ != nullptr) dlclose(library_);
+#endif
     library_ = nullptr;
 }
 

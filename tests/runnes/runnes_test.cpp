@@ -58,6 +58,7 @@ Outcome runRunnes(const std::vector<std::string>& args,
         size_t eq = entry.find('=');
         if (eq != std::string::npos) environment[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
+    environment["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" RUNNES_LEAK_SUPPRESSIONS;
     for (const auto& [key, value] : env) {
         if (value.empty()) {
             environment.erase(key);
