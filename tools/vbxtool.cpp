@@ -215,15 +215,17 @@ int exportWav(const std::string& songPath, const std::string& outPath, double se
     vorbix::RomImageReport report;
     if (!vorbix::buildRomImage(songPath.c_str(), imagePath, report)) {
         std::remove(imagePath);
-        std::string message = report.message == "apsvett!!!"
-                                  ? "the player " + std::string(vorbix::PlayerFileName) + " is missing"
-                                  : report.message;
+        std::string message =
+            report.message == "apsvett!!!"
+                ? "the player " + std::string(vorbix::PlayerFileName) + " is missing"
+                : report.message;
         while (!message.empty() && message.back() == '\n') message.pop_back();
         return fail(message);
     }
     char secondsText[32];
     std::snprintf(secondsText, sizeof secondsText, "%g", seconds);
-    const int status = run({runnesProgram(), "--wav", outPath, "--seconds", secondsText, imagePath});
+    const int status =
+        run({runnesProgram(), "--wav", outPath, "--seconds", secondsText, imagePath});
     std::remove(imagePath);
     if (status != 0) {
         // runnes has said what went wrong on standard error.

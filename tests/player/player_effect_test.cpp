@@ -52,12 +52,11 @@ TEST_P(Slide, MovesThePeriodByParameterEachFrameAfterTheFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Effects, Slide,
-    ::testing::Values(
-        SlideCase{"up", A5, 1, 2, pulsePeriod(A5) - 4 * 5 * 2},
-        SlideCase{"down", A5, 2, 3, pulsePeriod(A5) + 4 * 5 * 3},
-        SlideCase{"upStopsAt8", 70, 1, 0xFF, 8},
-        // From 1613 up to the 11-bit top, crossing a high-byte change.
-        SlideCase{"downStopsAt7FF", 1, 2, 0x40, 0x7FF}),
+    ::testing::Values(SlideCase{"up", A5, 1, 2, pulsePeriod(A5) - 4 * 5 * 2},
+                      SlideCase{"down", A5, 2, 3, pulsePeriod(A5) + 4 * 5 * 3},
+                      SlideCase{"upStopsAt8", 70, 1, 0xFF, 8},
+                      // From 1613 up to the 11-bit top, crossing a high-byte change.
+                      SlideCase{"downStopsAt7FF", 1, 2, 0x40, 0x7FF}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TonePortamento, GlidesToTheNewNoteAndStopsThere) {
@@ -131,16 +130,19 @@ TEST(Volume, CxxSetsTheLevelUntilTheNextNote) {
     song.set(0, 4, 0, {0, 0, 0xC, 0x05});
     song.set(0, 8, 0, {0, 0, 0xC, 0x40});  // above 0F counts as 0F
     song.set(0, 12, 0, {0, 0, 0xC, 0x00});
-    song.set(0, 16, 0, {A5, 0});           // a new note: the instrument's volume
+    song.set(0, 16, 0, {A5, 0});  // a new note: the instrument's volume
     const Sound sound = renderSong(song, 0.1 + frames(20 * 6));
     const double start = sound.onsets(0, 0.1).at(0);
-    auto levelAt = [&](int row) { return sound.level(rowTime(start, row), rowTime(start, row + 4) - 0.01); };
+    auto levelAt = [&](int row) {
+        return sound.level(rowTime(start, row), rowTime(start, row + 4) - 0.01);
+    };
     const double full = levelAt(0);
     ASSERT_GT(full, 0.02);
     // The mixer is not linear: volume 5 gives about 0.37 of volume 15.
     EXPECT_NEAR(levelAt(4) / full, 0.37, 0.06) << "C05";
     EXPECT_NEAR(levelAt(8) / full, 1.0, 0.05) << "C40 counts as C0F";
-    EXPECT_LT(sound.activity(rowTime(start, 12), rowTime(start, 16) - 0.01), 0.001) << "C00 silences";
+    EXPECT_LT(sound.activity(rowTime(start, 12), rowTime(start, 16) - 0.01), 0.001)
+        << "C00 silences";
     EXPECT_NEAR(levelAt(16) / full, 1.0, 0.05) << "the next note plays at the instrument's volume";
 }
 
@@ -174,7 +176,9 @@ TEST(Volume, TriangleC00SilencesAndOtherValuesSound) {
     song.set(0, 16, 2, {A4, 1});
     const Sound sound = renderSong(song, 0.1 + frames(20 * 6));
     const double start = sound.onsets(0, 0.1).at(0);
-    auto span = [&](int row) { return std::pair{rowTime(start, row) + 0.01, rowTime(start, row + 4) - 0.01}; };
+    auto span = [&](int row) {
+        return std::pair{rowTime(start, row) + 0.01, rowTime(start, row + 4) - 0.01};
+    };
     const double tri = pulseFrequency(pulsePeriod(A5)) / 2;
     EXPECT_NEAR(sound.frequency(span(0).first, span(0).second) / tri, 1.0, 0.005);
     EXPECT_LT(sound.activity(span(4).first, span(4).second), 0.001) << "C00 silences the triangle";

@@ -187,7 +187,8 @@ TEST(Noise, HigherNotesGiveBrighterNoise) {
 
 // Correlation of the sound with itself `lag` seconds later, -1 .. 1.
 double selfSimilarity(const Sound& s, double t0, double t1, double lag) {
-    const size_t a = size_t(t0 * s.rate), b = size_t(t1 * s.rate), d = size_t(std::lround(lag * s.rate));
+    const size_t a = size_t(t0 * s.rate), b = size_t(t1 * s.rate),
+                 d = size_t(std::lround(lag * s.rate));
     double mean = 0;
     for (size_t i = a; i < b + d; ++i) mean += s.samples[i];
     mean /= double(b + d - a);

@@ -68,8 +68,10 @@ TEST_P(PitchAcrossRange, EachNoteSoundsAtItsPitch) {
 INSTANTIATE_TEST_SUITE_P(Channels, PitchAcrossRange,
                          ::testing::Values(PitchCase{0, "pulse 1", 1}, PitchCase{1, "pulse 2", 1},
                                            PitchCase{2, "triangle", 2}),
-                         [](const auto& info) { return std::string(info.param.name).substr(0, 5) +
-                                                       std::to_string(info.param.channel); });
+                         [](const auto& info) {
+                             return std::string(info.param.name).substr(0, 5) +
+                                    std::to_string(info.param.channel);
+                         });
 
 TEST(PitchLimits, PulseIsSilentWherePeriodFallsBelowEight) {
     // 91 is the highest note a pulse channel can play; 92 .. 96 are muted.

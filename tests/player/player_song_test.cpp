@@ -62,13 +62,13 @@ TEST_P(RowLength, RowsLastSpeedFrames) {
     EXPECT_LT(onsets.front(), frames(4)) << c.name << ": the first row starts late";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speeds, RowLength,
-    ::testing::Values(RowLengthCase{"speed6", 6, -1, 6}, RowLengthCase{"speed3", 3, -1, 3},
-                      RowLengthCase{"speed0CountsAs6", 0, -1, 6},
-                      RowLengthCase{"F04OverridesHeader", 6, 0x04, 4},
-                      RowLengthCase{"F01OneFramePerRow", 6, 0x01, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Speeds, RowLength,
+                         ::testing::Values(RowLengthCase{"speed6", 6, -1, 6},
+                                           RowLengthCase{"speed3", 3, -1, 3},
+                                           RowLengthCase{"speed0CountsAs6", 0, -1, 6},
+                                           RowLengthCase{"F04OverridesHeader", 6, 0x04, 4},
+                                           RowLengthCase{"F01OneFramePerRow", 6, 0x01, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RowLength, SpeedChangeHoldsFromItsRowOn) {
     SongBytes song;
@@ -181,8 +181,9 @@ TEST(PatternBreak, OnTheLastEntryGoesBackToTheFirst) {
     } heard[] = {{0, A4}, {1, A6}, {2, A6}, {3, A5}};
     for (const auto& h : heard) {
         const double t0 = start + frames(h.row * 6) + 0.01;
-        EXPECT_NEAR(sound.frequency(t0, t0 + frames(6) - 0.02) / pulseFrequency(pulsePeriod(h.pitch)),
-                    1.0, 0.005)
+        EXPECT_NEAR(
+            sound.frequency(t0, t0 + frames(6) - 0.02) / pulseFrequency(pulsePeriod(h.pitch)), 1.0,
+            0.005)
             << "row " << h.row << " of the song";
     }
 }

@@ -17,9 +17,9 @@ namespace {
 // pattern editor, octave 1, and the melody Z C B Q N into channel 0.
 constexpr const char* Script =
     "key 86\n"
-    "key Right\nkey Right\n"               // dutyCycle 2
-    "key Down\nkey Right\n"                // holdNote on
-    "key Down\nkey Right\n"                // envFix on
+    "key Right\nkey Right\n"  // dutyCycle 2
+    "key Down\nkey Right\n"   // holdNote on
+    "key Down\nkey Right\n"   // envFix on
     "key Down\n"
     "key Right\nkey Right\nkey Right\nkey Right\nkey Right\n"
     "key Right\nkey Right\nkey Right\nkey Right\nkey Right\n"
@@ -43,7 +43,8 @@ TEST(TypedKeys, TheNotesHeardAreTheNotesTyped) {
     const std::string fake =
         "#!/bin/sh\n"
         "# Plays nothing: renders the image the editor passes to heard.wav.\n"
-        "exec '" + runnesProgram() + "' --wav heard.wav --seconds " + std::to_string(RenderSeconds) +
+        "exec '" +
+        runnesProgram() + "' --wav heard.wav --seconds " + std::to_string(RenderSeconds) +
         " \"$1\"\n";
     writeFile(bin + "/runnes", std::vector<uint8_t>(fake.begin(), fake.end()));
     ASSERT_EQ(::chmod((bin + "/runnes").c_str(), 0755), 0);

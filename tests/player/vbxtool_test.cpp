@@ -114,7 +114,8 @@ TEST_P(VbxtoolErrors, FailWithoutWritingTheOutput) {
         writeFile(f.song, c.songBytes.empty() ? twoNotes().bytes() : c.songBytes);
     }
     std::vector<std::string> args;
-    for (const std::string& a : c.args) args.push_back(a == "SONG" ? f.song : a == "OUT" ? f.out : a);
+    for (const std::string& a : c.args)
+        args.push_back(a == "SONG" ? f.song : a == "OUT" ? f.out : a);
     EXPECT_NE(vbxtool(args), 0) << c.name;
     EXPECT_TRUE(readFile(f.out).empty()) << c.name << ": nothing written";
 }
@@ -123,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VbxtoolErrors,
     ::testing::Values(
         ErrorCase{"missingSong", {"nes", "SONG", "OUT"}, false, {}},
-        ErrorCase{"notASongFile", {"nsf", "SONG", "OUT"}, true, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0}},
+        ErrorCase{
+            "notASongFile", {"nsf", "SONG", "OUT"}, true, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0}},
         ErrorCase{"wavWithoutSeconds", {"wav", "SONG", "OUT"}, true, {}},
         ErrorCase{"negativeSeconds", {"wav", "SONG", "OUT", "--seconds", "-2"}, true, {}},
         ErrorCase{"secondsNotANumber", {"wav", "SONG", "OUT", "--seconds", "3x"}, true, {}},
