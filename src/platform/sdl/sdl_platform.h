@@ -1,0 +1,143 @@
+// The SDL2 backend: a window that shows the text page as a VGA does, the
+// keyboard by key position, a tick thread for the timer, the speaker as a
+// square wave through SDL audio, a DOS-like console over the last frame, and
+// the command interpreter. Only this folder includes SDL.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/sdl/square_wave.h"
+#include "platform/sdl/text_renderer.h"
+#include "platform/sdl/tick_thread.h"
+
+namespace vorbix {
+
+class SdlPlatform : public Platform {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr int DefaultScale = 2;  // the window opens at 1440x800
+    static constexpr int KeyBufferSize = 16;  // as many keys as the BIOS buffer holds
+
+    SdlPlatform() = default;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+    ~SdlPlatform() override;
+
+    // Opens the window titled "Vorbix" and the sound. False, with SDL's reason
+    // in `error`, when there is no window; a missing sound device falls back
+    // to SDL's silent dummy driver and is no failure.
+    bool open(std::string& error);
+    // Keeps what the window shows until a key is pressed, the window is
+    // closed, or `seconds` have passed. Keys typed before the call are dropped.
+    void holdLastPage(double seconds);
+
+    // What the window shows: the last page with the console's text over it.
+    const TextCell* display() const { return display_.data(); }
+    int cursorX() const { return cursorX_; }
+    int cursorY() const { return cursorY_; }
+    bool cursorHidden() const { return cursorHidden_; }
+    // The SDL audio driver in use ("dummy" without a sound device), or ""
+    // when there is no sound at all.
+    const std::string& audioDriver() const { return audioDriver_; }
+    SDL_Window* window() const { return window_; }
+    // The 70.086 Hz frame running now, counted from open().
+    int64_t currentFrame() const;
+
+    // --- Platform ------------------------------------------------------------
+    void setFiftyRowMode() override;
+    void showPage(const TextCell* page) override;
+    void waitVerticalRetrace() override;
+    void setCursor(int x, int y, bool hidden) override;
+    uint8_t pollKey() override;
+    ModifierState readModifierState() override;
+    void installTickTimer(TickHandler handler) override;
+    void removeTickTimer() override;
+    void setTimerDivisor(uint16_t divisor) override;
+    void speakerOn(uint16_t divisor) override;
+    void speakerOff() override;
+    bool speakerIsOn() override;
+    bool readLine(char* buffer, size_t capacity) override;
+    void writeText(const char* text) override;
+    uint8_t waitKey() override;
+    uint32_t biosTickCount() override;
+    int runCommand(const char* commandLine) override;
+
+private:
+    // A key taken from the keyboard: its make code and the printable ASCII
+    // character it typed (0 for none), which only the line input reads.
+    struct KeyEntry {
+        uint8_t code;
+        char text;
+    };
+
+    void openAudio();
+    static void audioCallback(void* self, Uint8* stream, int length);
+
+    // Events: the window's queue drained into the key buffer.
+    void handleEvent(const SDL_Event& event);
+    bool processEvents();
+    // Handles one event, waiting for it until `deadline`; true when one came.
+    bool handleNextEvent(Clock::time_point deadline);
+    // Handles events until one comes or `deadline`; true when any came.
+    bool waitEvents(Clock::time_point deadline);
+    void pushKey(uint8_t code);
+    bool popKey(KeyEntry& entry);
+    void dropKeys();
+    void windowClosed();
+    bool exitBannerShown() const;
+    void toggleFullScreen();
+
+    // Time: frame n of the 70.086 Hz clock, and the next blink or cursor turn.
+    Clock::time_point frameTime(int64_t frame) const;
+    Clock::time_point nextPhaseChange() const;
+
+    // The window: repaints the cells whose look changed since the last paint.
+    void service();
+    void repaint();
+    void paintCell(SDL_Surface* surface, int x, int y, const CellLook& look);
+
+    // The console: text written at its position over the shown page.
+    void consoleWrite(char c);
+    void moveConsole(int x, int y);
+
+    SDL_Window* window_ = nullptr;
+    SDL_AudioDeviceID audioDevice_ = 0;
+    std::string audioDriver_;
+    bool sdlStarted_ = false;
+
+    Clock::time_point origin_ = Clock::now();
+    int64_t earlyReturnFrame_ = -1;
+    int emptyPolls_ = 0;
+
+    std::array<TextCell, ScreenCells> page_{};     // the page last shown
+    std::array<TextCell, ScreenCells> display_{};  // the page with console text
+    std::array<CellLook, ScreenCells> painted_{};  // what the window holds
+    int cursorX_ = 0, cursorY_ = 0;
+    bool cursorHidden_ = true;
+    int consoleX_ = 0, consoleY_ = 0;
+    bool dirty_ = true;
+    bool fullRepaint_ = true;
+    bool paintedBlink_ = true, paintedCursor_ = true;
+    SDL_Surface* surface_ = nullptr;
+    Uint32 mappedColour_[16] = {};
+
+    // The key buffer: entries pushed_ - popped_ wait, at [seq % size].
+    std::array<KeyEntry, KeyBufferSize> keys_{};
+    uint64_t pushed_ = 0, popped_ = 0;
+    uint64_t textTarget_ = UINT64_MAX;  // the entry that takes the next text
+    bool droppingKeys_ = false;
+    bool closeWhileDropping_ = false;
+
+    TickThread ticks_;
+    std::unique_ptr<SquareWave> wave_;
+    bool speakerOn_ = false;
+};
+
+}  // namespace vorbix

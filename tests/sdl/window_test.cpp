@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/sdl_platform.h"
+
+namespace vorbix {
+namespace {
+
+// The window under SDL's dummy video driver: a real window surface in
+// memory, events pushed into SDL's own queue as the desktop would send them.
+class SdlWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(platform.open(error)) << error;
+        page.assign(ScreenCells, TextCell{' ', 0x07});
+    }
+
+    static void key(SDL_Scancode scancode, const char* text = nullptr, bool repeat = false) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.repeat = repeat ? 1 : 0;
+        event.key.keysym.scancode = scancode;
+        SDL_PushEvent(&event);
+        if (text != nullptr) {
+            SDL_Event typed{};
+            typed.type = SDL_TEXTINPUT;
+            std::strncpy(typed.text.text, text, sizeof typed.text.text - 1);
+            SDL_PushEvent(&typed);
+        }
+    }
+
+    static void type(const std::string& text) {
+        for (char c : text) {
+            const char one[2] = {c, 0};
+            const SDL_Scancode scancode = c >= 'a' && c <= 'z'
+                                              ? static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a'))
+                                              : SDL_SCANCODE_PERIOD;
+            key(scancode, one);
+        }
+    }
+
+    static void closeWindow() {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    }
+
+    std::vector<uint8_t> takeAllKeys() {
+        std::vector<uint8_t> codes;
+        for (uint8_t code; (code = platform.pollKey()) != 0;) {
+            codes.push_back(code);
+        }
+        return codes;
+    }
+
+    uint32_t windowPixel(int x, int y) {
+        SDL_Surface* surface = SDL_GetWindowSurface(platform.window());
+        const Uint32 value = static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+        Uint8 r, g, b;
+        SDL_GetRGB(value, surface->format, &r, &g, &b);
+        return static_cast<uint32_t>(r << 16 | g << 8 | b);
+    }
+
+    TextCell shown(int x, int y) const { return platform.display()[y * ScreenColumns + x]; }
+
+    SdlPlatform platform;
+    std::vector<TextCell> page;
+};
+
+TEST_F(SdlWindow, OpensTitledAtTwiceTheVgaSizeWithSoundOrItsStandIn) {
+    EXPECT_STREQ(SDL_GetWindowTitle(platform.window()), "Vorbix");
+    int w = 0, h = 0;
+    SDL_GetWindowSize(platform.window(), &w, &h);
+    EXPECT_EQ(w, 1440);
+    EXPECT_EQ(h, 800);
+    EXPECT_FALSE(platform.audioDriver().empty()) << "falls back to the dummy driver";
+    platform.speakerOn(2711);
+    EXPECT_TRUE(platform.speakerIsOn());
+    platform.speakerOff();
+    EXPECT_FALSE(platform.speakerIsOn());
+}
+
+TEST_F(SdlWindow, ShowsThePageScaledByWholeNumbersWithBlackBorders) {
+    page[0] = TextCell{219, 0x0E};  // yellow block at the top left
+    page[ScreenCells - 1] = TextCell{219, 0x01};
+    platform.setCursor(40, 25, true);
+    platform.showPage(page.data());
+    EXPECT_EQ(windowPixel(0, 0), 0xFFFF55u);
+    EXPECT_EQ(windowPixel(17, 15), 0xFFFF55u) << "one cell is 18x16 at scale 2";
+    EXPECT_EQ(windowPixel(18, 0), 0x000000u);
+    EXPECT_EQ(windowPixel(1439, 799), 0x0000AAu);
+
+    struct Size {
+        int w, h, scale;
+    };
+    for (const Size s : {Size{1600, 900, 2}, Size{2200, 1250, 3}, Size{1000, 700, 1}}) {
+        SDL_SetWindowSize(platform.window(), s.w, s.h);
+        platform.waitVerticalRetrace();
+        platform.showPage(page.data());
+        const int left = (s.w - 720 * s.scale) / 2, top = (s.h - 400 * s.scale) / 2;
+        EXPECT_EQ(windowPixel(left, top), 0xFFFF55u) << s.w << "x" << s.h;
+        EXPECT_EQ(windowPixel(left + 9 * s.scale - 1, top + 8 * s.scale - 1), 0xFFFF55u) << s.w << "x" << s.h;
+        EXPECT_EQ(windowPixel(left + 720 * s.scale - 1, top + 400 * s.scale - 1), 0x0000AAu) << s.w << "x" << s.h;
+        if (left > 0) {
+            EXPECT_EQ(windowPixel(left - 1, top), 0x000000u) << "border, " << s.w << "x" << s.h;
+        }
+    }
+}
+
+TEST_F(SdlWindow, RepaintsACellWhenOnlyTheCursorMoves) {
+    page[5] = TextCell{' ', 0x0C};
+    platform.setCursor(0, 49, true);
+    platform.showPage(page.data());
+    EXPECT_EQ(windowPixel(5 * 18, 0), 0x000000u);
+    // The cursor shows 8 frames of 16; look within its visible phase.
+    while (!cursorPhaseVisible(platform.currentFrame()) || platform.currentFrame() % 8 > 5) {
+        platform.waitVerticalRetrace();
+    }
+    platform.setCursor(5, 0, false);
+    platform.showPage(page.data());
+    EXPECT_EQ(windowPixel(5 * 18, 0), 0xFF5555u) << "cursor block in the cell's foreground";
+}
+
+TEST_F(SdlWindow, KeysComeAsMakeCodesInTheOrderTyped) {
+    key(SDL_SCANCODE_Z);
+    key(SDL_SCANCODE_LSHIFT);  // a modifier alone is no key
+    key(SDL_SCANCODE_UP);
+    key(SDL_SCANCODE_UP, nullptr, true);  // a repeat is a key
+    key(SDL_SCANCODE_F11);  // the window's own: full screen
+    key(SDL_SCANCODE_KP_ENTER);
+    key(SDL_SCANCODE_GRAVE);
+    EXPECT_EQ(takeAllKeys(), (std::vector<uint8_t>{44, 72, 72, 28, 86}));
+    EXPECT_EQ(platform.pollKey(), 0) << "nothing waits";
+}
+
+TEST_F(SdlWindow, HoldsAtMostSixteenKeys) {
+    for (int i = 0; i < 20; ++i) {
+        key(static_cast<SDL_Scancode>(SDL_SCANCODE_A + i));
+    }
+    const std::vector<uint8_t> keys = takeAllKeys();
+    ASSERT_EQ(keys.size(), 16u);
+    EXPECT_EQ(keys.front(), 30) << "the oldest keys are kept";
+}
+
+TEST_F(SdlWindow, ModifiersAreReadAsHeldNow) {
+    // Nothing is held in a fresh window.
+    const ModifierState m = platform.readModifierState();
+    EXPECT_EQ(m.leftShift + m.rightShift + m.leftCtrl + m.rightCtrl + m.leftAlt + m.rightAlt, 0);
+}
+
+TEST_F(SdlWindow, LineInputEchoesEditsAndEndsWithEnter) {
+    page[58 + 33 * 80] = TextCell{'#', 0x1F};
+    platform.showPage(page.data());
+    platform.setCursor(56, 33, false);
+    type("ab");
+    key(SDL_SCANCODE_BACKSPACE);
+    type("c");
+    key(SDL_SCANCODE_BACKSPACE);
+    key(SDL_SCANCODE_BACKSPACE);
+    key(SDL_SCANCODE_BACKSPACE);  // nothing left to erase
+    type("x.v");
+    key(SDL_SCANCODE_RETURN);
+    char buffer[22];
+    ASSERT_TRUE(platform.readLine(buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "x.v");
+    EXPECT_EQ(shown(56, 33).character, 'x');
+    EXPECT_EQ(shown(56, 33).attribute, 0x07);
+    EXPECT_EQ(shown(58, 33).character, 'v');
+    EXPECT_EQ(shown(59, 33).character, ' ');
+
+    // The message after it goes below the line, in light grey on black, and
+    // to standard output.
+    testing::internal::CaptureStdout();
+    platform.writeText("Apa!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Apa!\n");
+    EXPECT_EQ(shown(0, 34).character, 'A');
+    EXPECT_EQ(shown(3, 34).character, '!');
+    EXPECT_EQ(shown(3, 34).attribute, 0x07);
+    EXPECT_EQ(platform.cursorX(), 0);
+    EXPECT_EQ(platform.cursorY(), 35);
+
+    platform.showPage(page.data());
+    EXPECT_EQ(shown(0, 34).character, ' ') << "the next page covers the console's text";
+}
+
+TEST_F(SdlWindow, BackspaceUncoversTheFrame) {
+    page[56 + 33 * 80] = TextCell{'#', 0x1F};
+    platform.showPage(page.data());
+    platform.setCursor(56, 33, false);
+    type("a");
+    key(SDL_SCANCODE_BACKSPACE);
+    key(SDL_SCANCODE_RETURN);
+    char buffer[22];
+    ASSERT_TRUE(platform.readLine(buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(shown(56, 33).character, '#');
+    EXPECT_EQ(shown(56, 33).attribute, 0x1F);
+}
+
+TEST_F(SdlWindow, LineInputRefusesCharactersPastItsCapacity) {
+    platform.showPage(page.data());
+    platform.setCursor(56, 33, false);
+    type("abcdefghijklmnopqrstuvwxyz");
+    key(SDL_SCANCODE_RETURN);
+    char buffer[22];
+    ASSERT_TRUE(platform.readLine(buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "abcdefghijklmnopqrstu");
+    EXPECT_EQ(shown(76, 33).character, 'u');
+    EXPECT_EQ(shown(77, 33).character, ' ') << "refused characters are not echoed";
+}
+
+TEST_F(SdlWindow, EscAbandonsTheLine) {
+    platform.setCursor(56, 33, false);
+    type("song");
+    key(SDL_SCANCODE_ESCAPE);
+    type("zz");
+    char buffer[22];
+    EXPECT_FALSE(platform.readLine(buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(platform.waitKey(), 44) << "keys after Esc stay for the program";
+}
+
+TEST_F(SdlWindow, ClosingIsEscAndClosingAgainAtTheExitPromptIsY) {
+    platform.showPage(page.data());
+    closeWindow();
+    EXPECT_EQ(platform.pollKey(), 1);
+    for (int x = 1; x <= 78; ++x) {
+        page[31 * 80 + x] = TextCell{223, 0x7F};
+        page[33 * 80 + x] = TextCell{220, 0x7F};
+    }
+    platform.showPage(page.data());
+    closeWindow();
+    EXPECT_EQ(platform.pollKey(), 21);
+}
+
+TEST_F(SdlWindow, RetraceWaitEndsInALaterFrame) {
+    const int64_t before = platform.currentFrame();
+    platform.waitVerticalRetrace();
+    EXPECT_GT(platform.currentFrame(), before);
+}
+
+TEST_F(SdlWindow, RunsCommandsGivingTheirStatusAndDropsKeysTypedMeanwhile) {
+    key(SDL_SCANCODE_A);
+    EXPECT_EQ(platform.runCommand("exit 3"), 3);
+    EXPECT_EQ(platform.pollKey(), 0);
+    EXPECT_EQ(platform.runCommand("kill -9 $$"), 128 + 9);
+    closeWindow();
+    EXPECT_EQ(platform.runCommand("true"), 0);
+    EXPECT_EQ(platform.pollKey(), 1) << "a close while the command ran still counts";
+}
+
+std::atomic<int> platformTicks{0};
+void countPlatformTick() { platformTicks.fetch_add(1); }
+
+TEST_F(SdlWindow, TickTimerRunsFromInstallToRemove) {
+    platformTicks = 0;
+    platform.installTickTimer(countPlatformTick);
+    platform.setTimerDivisor(1193);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (platformTicks.load() < 10 && std::chrono::steady_clock::now() < giveUp) {
+        platform.waitVerticalRetrace();
+    }
+    EXPECT_GE(platformTicks.load(), 10);
+    platform.removeTickTimer();
+    const int atRemove = platformTicks.load();
+    platform.waitVerticalRetrace();
+    EXPECT_EQ(platformTicks.load(), atRemove);
+}
+
+TEST_F(SdlWindow, ClosingPageWaitEndsOnAKey) {
+    key(SDL_SCANCODE_A);  // typed before the wait: dropped
+    const auto start = std::chrono::steady_clock::now();
+    platform.holdLastPage(0.2);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        key(SDL_SCANCODE_B);
+    });
+    platform.holdLastPage(60);  // returns on the key, not after a minute
+    typist.join();
+}
+
+}  // namespace
+}  // namespace vorbix
