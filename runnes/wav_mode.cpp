@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,10 @@ namespace {
 // it has stopped, and runnes gives up instead of looping for ever.
 constexpr int SilentFramesAllowed = 600;
 
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void onInterrupt(int) { gInterrupted = 1; }
+
 }  // namespace
 
 int renderWav(Core& core, const std::string& outPath, double seconds, RunStats& stats) {
@@ -24,11 +29,20 @@ int renderWav(Core& core, const std::string& outPath, double seconds, RunStats& 
         reportError(error);
         return 1;
     }
+    // Ctrl+C ends the render without leaving a file whose header promises
+    // sound it does not hold; a closed pipe is reported like a full disk.
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    std::signal(SIGPIPE, SIG_IGN);
     core.keepPictures(false);
     uint64_t written = 0;
     int silentFrames = 0;
     const Clock::time_point renderStart = Clock::now();
     while (written < frames) {
+        if (gInterrupted) {
+            reportError("interrupted; " + outPath + " not written");
+            return 130;
+        }
         core.runFrame();
         if (stats.firstFrameMs < 0) stats.firstFrameMs = msSince(stats.started);
         const auto& audio = core.audio();

@@ -49,9 +49,11 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // Runs runnes with `args`, the test's environment plus `env` (an empty value
-// removes the variable), no standard input; killed after `limit` seconds.
+// removes the variable), no standard input; sent SIGINT after `interruptAfter`
+// seconds when that is not negative, killed after `limit` seconds.
 Outcome runRunnes(const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env = {}, double limit = 30) {
+                  const std::map<std::string, std::string>& env = {}, double limit = 30,
+                  double interruptAfter = -1) {
     std::map<std::string, std::string> environment;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -91,10 +93,16 @@ Outcome runRunnes(const std::vector<std::string>& args,
         _exit(127);
     }
     int status = 0;
+    bool interrupted = false;
     for (;;) {
         if (waitpid(pid, &status, WNOHANG) == pid) break;
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >
-            limit) {
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (interruptAfter >= 0 && !interrupted && elapsed > interruptAfter) {
+            kill(pid, SIGINT);
+            interrupted = true;
+        }
+        if (elapsed > limit) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             status = -1;
@@ -316,6 +324,15 @@ TEST_F(RunnesTest, UnwritableWavIsReportedAndLeavesNothing) {
         EXPECT_NE(run.err.find("cannot write " + out), std::string::npos) << run.err;
     }
     EXPECT_TRUE(fs::is_directory(dir));
+}
+
+TEST_F(RunnesTest, InterruptedRenderLeavesNoFile) {
+    Outcome run = runRunnes({"--wav", file("long.wav"), "--seconds", "3600", RUNNES_TONES_IMAGE},
+                            {}, 30, 1.0);
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(file("long.wav"))) << "a WAV whose header promises an hour";
 }
 
 // The window under SDL's dummy drivers, ended by an Esc key press or the
