@@ -12,14 +12,13 @@
 .include "periods.inc"
 
 ; --- Song file layout (offsets from its first byte) --------------------------
-HDR_SPEED     = 4
+HDR_SPEED       = 4
 HDR_INSTRUMENTS = 5
-HDR_PATTERNS  = 6
-HDR_LENGTH    = 7
-HDR_SIZE      = 8
-ROWS          = 64
-ROW_BYTES     = 12           ; four 3-byte cells
-MAX_PATTERNS  = 32
+HDR_PATTERNS    = 6
+HDR_LENGTH      = 7
+HDR_SIZE        = 8
+ROWS            = 64         ; a row is four 3-byte cells, 12 bytes
+MAX_PATTERNS    = 32
 
 ; Effect codes of the instrument and effect byte, bits 7..5.
 FX_VOLUME     = 1            ; Cxx
