@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #ifndef RUNNES_MULTIARCH
 #define RUNNES_MULTIARCH ""

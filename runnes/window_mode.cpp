@@ -23,6 +23,7 @@ constexpr double QueueSeconds = 0.050; // sound waiting in SDL's queue
 constexpr int DeviceFrames = 480;
 constexpr int ScopeFrames = 1024;      // sample frames shown across the scope
 constexpr size_t HistoryFrames = 16384;
+constexpr int MaxFramesPerTurn = 8;    // frames run between two looks at the events
 
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -236,14 +237,16 @@ int playInWindow(Core& core, const std::string& imagePath, RunStats& stats) {
             }
             // The device's clock alone decides when the next frame is due, so
             // the emulation never drifts from the sound.
-            while (queued < queueTarget && !core.shutdownRequested()) {
+            // A core that gave no sound would never fill the queue; the
+            // cap keeps the window answering Esc all the same.
+            for (int n = 0; queued < queueTarget && n < MaxFramesPerTurn; ++n) {
                 runOne();
                 queued = SDL_GetQueuedAudioSize(audio) / 4;
             }
         } else {
             const double frameMs = 1000.0 / core.framesPerSecond();
             if (nowMs - nextFrameMs > 250) nextFrameMs = nowMs;
-            while (nextFrameMs <= nowMs) {
+            for (int n = 0; nextFrameMs <= nowMs && n < MaxFramesPerTurn; ++n) {
                 runOne();
                 nextFrameMs += frameMs;
             }
