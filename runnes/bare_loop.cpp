@@ -50,7 +50,8 @@ bool environment(unsigned cmd, void* data) {
             if (v->key && key == v->key) v->value = value.c_str();
         return v->value != nullptr;
     }
-    if (cmd == RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY || cmd == RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY) {
+    if (cmd == RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY ||
+        cmd == RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY) {
         *static_cast<const char**>(data) = "/nonexistent";
         return true;
     }
@@ -104,16 +105,16 @@ int main(int argc, char** argv) {
     symbol<void (*)()>(library, "retro_init")();
     symbol<void (*)(retro_video_refresh_t)>(library, "retro_set_video_refresh")(videoRefresh);
     symbol<void (*)(retro_audio_sample_t)>(library, "retro_set_audio_sample")(audioSample);
-    symbol<void (*)(retro_audio_sample_batch_t)>(library, "retro_set_audio_sample_batch")(
-        audioSampleBatch);
+    symbol<void (*)(retro_audio_sample_batch_t)>(library,
+                                                 "retro_set_audio_sample_batch")(audioSampleBatch);
     symbol<void (*)(retro_input_poll_t)>(library, "retro_set_input_poll")(inputPoll);
     symbol<void (*)(retro_input_state_t)>(library, "retro_set_input_state")(inputState);
-    retro_game_info game {argv[3], image.data(), image.size(), nullptr};
+    retro_game_info game{argv[3], image.data(), image.size(), nullptr};
     if (!symbol<bool (*)(const retro_game_info*)>(library, "retro_load_game")(&game)) {
         std::fprintf(stderr, "runnes_bare: the core refused %s\n", argv[3]);
         return 1;
     }
-    retro_system_av_info av {};
+    retro_system_av_info av{};
     symbol<void (*)(retro_system_av_info*)>(library, "retro_get_system_av_info")(&av);
     auto run = symbol<void (*)()>(library, "retro_run");
 
@@ -124,9 +125,10 @@ int main(int argc, char** argv) {
     while (gSampleFrames < wanted) run();
     const double took = msSince(loopStart) / 1000;
 
-    std::printf("runnes_bare: first retro_run %.1f ms after start; rendered %.2f s in %.3f s "
-                "(%.1f x real time)\n",
-                firstMs, seconds, took, took > 0 ? seconds / took : 0.0);
+    std::printf(
+        "runnes_bare: first retro_run %.1f ms after start; rendered %.2f s in %.3f s "
+        "(%.1f x real time)\n",
+        firstMs, seconds, took, took > 0 ? seconds / took : 0.0);
     symbol<void (*)()>(library, "retro_unload_game")();
     symbol<void (*)()>(library, "retro_deinit")();
     dlclose(library);

@@ -85,8 +85,8 @@ bool readInesImage(const std::string& path, std::vector<uint8_t>& image, std::st
         return false;
     }
     if (tooLarge) {
-        error = path + " is not an iNES image (larger than " +
-                std::to_string(MaxImageBytes >> 20) + " MiB)";
+        error = path + " is not an iNES image (larger than " + std::to_string(MaxImageBytes >> 20) +
+                " MiB)";
         return false;
     }
     return checkInesImage(path, image, error);

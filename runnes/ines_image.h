@@ -18,7 +18,6 @@ inline constexpr size_t MaxImageBytes = 16u << 20;
 bool readInesImage(const std::string& path, std::vector<uint8_t>& image, std::string& error);
 
 // The same checks on bytes already in memory; `name` is used in the message.
-bool checkInesImage(const std::string& name, const std::vector<uint8_t>& image,
-                    std::string& error);
+bool checkInesImage(const std::string& name, const std::vector<uint8_t>& image, std::string& error);
 
 }  // namespace runnes

@@ -72,56 +72,56 @@ struct Core::Callbacks {
     static bool environment(unsigned cmd, void* data) {
         Core* core = gOpenCore;
         switch (cmd) {
-        case RETRO_ENVIRONMENT_GET_CAN_DUPE:
-            *static_cast<bool*>(data) = true;
-            return true;
-        case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT: {
-            int format = *static_cast<const retro_pixel_format*>(data);
-            if (format != RETRO_PIXEL_FORMAT_0RGB1555 && format != RETRO_PIXEL_FORMAT_XRGB8888 &&
-                format != RETRO_PIXEL_FORMAT_RGB565)
+            case RETRO_ENVIRONMENT_GET_CAN_DUPE:
+                *static_cast<bool*>(data) = true;
+                return true;
+            case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT: {
+                int format = *static_cast<const retro_pixel_format*>(data);
+                if (format != RETRO_PIXEL_FORMAT_0RGB1555 &&
+                    format != RETRO_PIXEL_FORMAT_XRGB8888 && format != RETRO_PIXEL_FORMAT_RGB565)
+                    return false;
+                core->pixelFormat_ = format;
+                return true;
+            }
+            case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
+                static_cast<retro_log_callback*>(data)->log = &Callbacks::log;
+                return true;
+            case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
+            case RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY:
+                // The core will not start without these folders, yet an image
+                // must sound the same wherever it is played: a folder that never
+                // exists (Debian keeps /nonexistent so) gives it no database, no
+                // palette or BIOS files to read, and no place to leave saves.
+                *static_cast<const char**>(data) = NoFolder;
+                return true;
+            case RETRO_ENVIRONMENT_SET_VARIABLES:
+                core->options_.clear();
+                for (auto* v = static_cast<const retro_variable*>(data); v && v->key; ++v)
+                    core->options_.emplace_back(v->key, defaultChoice(v->value ? v->value : ""));
+                return true;
+            case RETRO_ENVIRONMENT_GET_VARIABLE: {
+                auto* v = static_cast<retro_variable*>(data);
+                v->value = nullptr;
+                for (const auto& [key, value] : core->options_)
+                    if (v->key && key == v->key) v->value = value.c_str();
+                return v->value != nullptr;
+            }
+            case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
+                *static_cast<bool*>(data) = false;
+                return true;
+            case RETRO_ENVIRONMENT_SHUTDOWN:
+                core->shutdownRequested_ = true;
+                return true;
+            case RETRO_ENVIRONMENT_SET_PERFORMANCE_LEVEL:
+            case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
+            case RETRO_ENVIRONMENT_SET_CONTROLLER_INFO:
+            case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
+                return true;
+            default:
+                // Everything else, options and system folders included, is
+                // "not supported": the core then keeps its defaults, which is
+                // the sound of a stock NES.
                 return false;
-            core->pixelFormat_ = format;
-            return true;
-        }
-        case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
-            static_cast<retro_log_callback*>(data)->log = &Callbacks::log;
-            return true;
-        case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
-        case RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY:
-            // The core will not start without these folders, yet an image
-            // must sound the same wherever it is played: a folder that never
-            // exists (Debian keeps /nonexistent so) gives it no database, no
-            // palette or BIOS files to read, and no place to leave saves.
-            *static_cast<const char**>(data) = NoFolder;
-            return true;
-        case RETRO_ENVIRONMENT_SET_VARIABLES:
-            core->options_.clear();
-            for (auto* v = static_cast<const retro_variable*>(data); v && v->key; ++v)
-                core->options_.emplace_back(v->key, defaultChoice(v->value ? v->value : ""));
-            return true;
-        case RETRO_ENVIRONMENT_GET_VARIABLE: {
-            auto* v = static_cast<retro_variable*>(data);
-            v->value = nullptr;
-            for (const auto& [key, value] : core->options_)
-                if (v->key && key == v->key) v->value = value.c_str();
-            return v->value != nullptr;
-        }
-        case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
-            *static_cast<bool*>(data) = false;
-            return true;
-        case RETRO_ENVIRONMENT_SHUTDOWN:
-            core->shutdownRequested_ = true;
-            return true;
-        case RETRO_ENVIRONMENT_SET_PERFORMANCE_LEVEL:
-        case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
-        case RETRO_ENVIRONMENT_SET_CONTROLLER_INFO:
-        case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
-            return true;
-        default:
-            // Everything else, options and system folders included, is
-            // "not supported": the core then keeps its defaults, which is
-            // the sound of a stock NES.
-            return false;
         }
     }
 
@@ -270,9 +270,9 @@ bool Core::loadImage(const std::string& name, std::vector<uint8_t> image, std::s
     image_ = std::move(image);
     imageName_ = name;
 
-    retro_system_info info {};
+    retro_system_info info{};
     api_->getSystemInfo(&info);
-    retro_game_info game {};
+    retro_game_info game{};
     game.path = imageName_.c_str();
     if (!info.need_fullpath) {
         game.data = image_.data();
@@ -287,7 +287,7 @@ bool Core::loadImage(const std::string& name, std::vector<uint8_t> image, std::s
     gameLoaded_ = true;
     api_->setControllerPortDevice(0, RETRO_DEVICE_JOYPAD);
 
-    retro_system_av_info av {};
+    retro_system_av_info av{};
     api_->getSystemAvInfo(&av);
     sampleRate_ = av.timing.sample_rate;
     framesPerSecond_ = av.timing.fps;

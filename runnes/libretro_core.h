@@ -52,11 +52,11 @@ public:
     // are kept, replaces picture().
     void runFrame();
 
-    double sampleRate() const { return sampleRate_; }        // Hz, from the core
+    double sampleRate() const { return sampleRate_; }  // Hz, from the core
     double framesPerSecond() const { return framesPerSecond_; }
-    int baseWidth() const { return baseWidth_; }              // pixels of a usual frame
+    int baseWidth() const { return baseWidth_; }  // pixels of a usual frame
     int baseHeight() const { return baseHeight_; }
-    int maxWidth() const { return maxWidth_; }                // pixels of the largest
+    int maxWidth() const { return maxWidth_; }  // pixels of the largest
     int maxHeight() const { return maxHeight_; }
 
     // The sound of the frames run since the last clearAudio: interleaved

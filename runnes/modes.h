@@ -13,8 +13,8 @@ using Clock = std::chrono::steady_clock;
 
 // What the run measured, for the line RUNNES_STATS=1 asks for.
 struct RunStats {
-    Clock::time_point started;       // when main began
-    double firstFrameMs = -1;        // main's start to the first retro_run
+    Clock::time_point started;  // when main began
+    double firstFrameMs = -1;   // main's start to the first retro_run
 };
 
 // Renders `seconds` of sound as fast as the core runs into a 16-bit PCM WAV

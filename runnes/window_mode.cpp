@@ -16,14 +16,14 @@ namespace runnes {
 namespace {
 
 constexpr int Scale = 2;
-constexpr int ScopeHeight = 160;       // window pixels under the picture
-constexpr double QueueSeconds = 0.050; // sound waiting in SDL's queue
+constexpr int ScopeHeight = 160;        // window pixels under the picture
+constexpr double QueueSeconds = 0.050;  // sound waiting in SDL's queue
 // The device's own buffer in sample frames: 10 ms at 48 kHz, a whole number
 // of milliseconds, which SDL's dummy driver needs to keep time.
 constexpr int DeviceFrames = 480;
-constexpr int ScopeFrames = 1024;      // sample frames shown across the scope
+constexpr int ScopeFrames = 1024;  // sample frames shown across the scope
 constexpr size_t HistoryFrames = 16384;
-constexpr int MaxFramesPerTurn = 8;    // frames run between two looks at the events
+constexpr int MaxFramesPerTurn = 8;  // frames run between two looks at the events
 
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -45,14 +45,16 @@ TestExit testExitFromEnvironment() {
     const char* text = std::getenv("RUNNES_TEST_EXIT");
     if (text == nullptr) return exit;
     double ms = 0;
-    if (std::sscanf(text, "esc:%lf", &ms) == 1) exit.kind = TestExit::Esc;
-    else if (std::sscanf(text, "close:%lf", &ms) == 1) exit.kind = TestExit::Close;
+    if (std::sscanf(text, "esc:%lf", &ms) == 1)
+        exit.kind = TestExit::Esc;
+    else if (std::sscanf(text, "close:%lf", &ms) == 1)
+        exit.kind = TestExit::Close;
     exit.afterMs = ms;
     return exit;
 }
 
 void sendTestExit(const TestExit& exit, Uint32 windowId) {
-    SDL_Event event {};
+    SDL_Event event{};
     if (exit.kind == TestExit::Esc) {
         event.type = SDL_KEYDOWN;
         event.key.windowID = windowId;
@@ -70,7 +72,7 @@ void sendTestExit(const TestExit& exit, Uint32 windowId) {
 // Opens the sound device for the core's rate; without a usable device, SDL's
 // dummy driver, which takes the sound at the same pace and plays it nowhere.
 SDL_AudioDeviceID openAudio(int rate, bool& dummy) {
-    SDL_AudioSpec want {};
+    SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
@@ -85,7 +87,7 @@ SDL_AudioDeviceID openAudio(int rate, bool& dummy) {
     for (int attempt = 0; attempt < 2 && device == 0; ++attempt) {
         if (attempt == 1) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
-        SDL_AudioSpec have {};
+        SDL_AudioSpec have{};
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -115,7 +117,7 @@ struct SoundHistory {
 void drawScope(SDL_Renderer* renderer, const SoundHistory& history, uint64_t playHead, int top,
                int width) {
     SDL_SetRenderDrawColor(renderer, 0, 40, 0, 255);
-    SDL_Rect area {0, top, width, ScopeHeight};
+    SDL_Rect area{0, top, width, ScopeHeight};
     SDL_RenderFillRect(renderer, &area);
     SDL_SetRenderDrawColor(renderer, 0, 90, 0, 255);
     SDL_RenderDrawLine(renderer, 0, top + ScopeHeight / 2, width, top + ScopeHeight / 2);
@@ -169,14 +171,14 @@ int playInWindow(Core& core, const std::string& imagePath, RunStats& stats) {
     const int width = pictureWidth * Scale;
     const int height = pictureHeight * Scale + ScopeHeight;
     const std::string title = "runnes - " + baseName(imagePath) + " - Esc: back";
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_RESIZABLE);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                        SDL_TEXTUREACCESS_STREAMING,
-                                                        textureWidth, textureHeight)
-                                    : nullptr;
+    SDL_Texture* texture =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     textureWidth, textureHeight)
+                 : nullptr;
     if (texture == nullptr) {
         reportError(std::string("cannot open a window: ") + SDL_GetError());
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -255,16 +257,16 @@ int playInWindow(Core& core, const std::string& imagePath, RunStats& stats) {
         const Picture& picture = core.picture();
         if (picture.serial != shownSerial) {
             shownSerial = picture.serial;
-            SDL_Rect source {0, 0, std::min(picture.width, textureWidth),
-                             std::min(picture.height, textureHeight)};
+            SDL_Rect source{0, 0, std::min(picture.width, textureWidth),
+                            std::min(picture.height, textureHeight)};
             SDL_UpdateTexture(texture, &source, picture.pixels.data(),
                               picture.width * int(sizeof(uint32_t)));
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
             SDL_RenderClear(renderer);
-            SDL_Rect target {0, 0, pictureWidth * Scale, pictureHeight * Scale};
+            SDL_Rect target{0, 0, pictureWidth * Scale, pictureHeight * Scale};
             SDL_RenderCopy(renderer, texture, &source, &target);
-            const uint64_t playHead = history.total - std::min<uint64_t>(
-                                                          history.total, queued + DeviceFrames);
+            const uint64_t playHead =
+                history.total - std::min<uint64_t>(history.total, queued + DeviceFrames);
             drawScope(renderer, history, playHead, pictureHeight * Scale, width);
             SDL_RenderPresent(renderer);
         }
@@ -288,9 +290,11 @@ int playInWindow(Core& core, const std::string& imagePath, RunStats& stats) {
                      "(%.2f a second); sound %s, queue %.1f..%.1f ms, %d underruns\n",
                      stats.firstFrameMs, (unsigned long long)framesRun, seconds,
                      seconds > 0 ? framesRun / seconds : 0.0,
-                     audio == 0 ? "clock-paced" : dummyAudio ? "dummy" : "device",
-                     queueStats.minMs > queueStats.maxMs ? 0.0 : queueStats.minMs,
-                     queueStats.maxMs, queueStats.underruns);
+                     audio == 0   ? "clock-paced"
+                     : dummyAudio ? "dummy"
+                                  : "device",
+                     queueStats.minMs > queueStats.maxMs ? 0.0 : queueStats.minMs, queueStats.maxMs,
+                     queueStats.underruns);
     }
     if (audio != 0) SDL_CloseAudioDevice(audio);
     SDL_DestroyTexture(texture);

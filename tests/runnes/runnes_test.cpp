@@ -2,6 +2,7 @@
 // cartridge assembled from tones.s, its WAV measured here.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,8 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tone_analysis.h"
 
@@ -200,8 +199,8 @@ TEST_F(RunnesTest, WavHoldsTheRoundedNumberOfSampleFrames) {
     struct Case {
         const char* seconds;
         size_t frames;
-    } cases[] = {{"0.001", 48}, {"0.0104", 499}, {"0.016666667", 800}, {"1", 48000},
-                 {"1.25", 60000}};
+    } cases[] = {
+        {"0.001", 48}, {"0.0104", 499}, {"0.016666667", 800}, {"1", 48000}, {"1.25", 60000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("--seconds ") + c.seconds);
         WavSound sound = render(RUNNES_TONES_IMAGE, c.seconds);
@@ -215,7 +214,8 @@ TEST_F(RunnesTest, SameImageGivesTheSameSound) {
     fs::rename(file("out.wav"), file("first.wav"));
     render(RUNNES_TONES_IMAGE, "1.5");
     std::ifstream a(file("first.wav"), std::ios::binary), b(file("out.wav"), std::ios::binary);
-    std::string first(std::istreambuf_iterator<char>(a), {}), second(std::istreambuf_iterator<char>(b), {});
+    std::string first(std::istreambuf_iterator<char>(a), {}),
+        second(std::istreambuf_iterator<char>(b), {});
     EXPECT_EQ(first.size(), 44u + 72000u * 4);
     EXPECT_TRUE(first == second);
 }
@@ -280,9 +280,13 @@ TEST_F(RunnesTest, BadInputGetsOneLineAndStatusOne) {
         {"cut short", write("cut.nes", cut), "cut short", {}},
         {"no program", write("noprg.nes", noProgram), "no program memory", {}},
         {"refused by the core", write("mapper100.nes", unknownMapper), "refused", {}},
-        {"core not installed", RUNNES_TONES_IMAGE, "libretro-nestopia",
+        {"core not installed",
+         RUNNES_TONES_IMAGE,
+         "libretro-nestopia",
          {{"RUNNES_CORE", file("gone/nestopia_libretro.so")}}},
-        {"core not a library", RUNNES_TONES_IMAGE, "cannot load the emulator core",
+        {"core not a library",
+         RUNNES_TONES_IMAGE,
+         "cannot load the emulator core",
          {{"RUNNES_CORE", file("fake_core.so")}}},
     };
     for (const Case& c : cases) {
@@ -365,15 +369,14 @@ TEST_F(RunnesTest, WindowPlaysInRealTimeUntilEscOrClose) {
         int underruns = -1;
         const char* statsAt = std::strstr(lines[0].c_str(), "; ");
         ASSERT_NE(statsAt, nullptr) << lines[0];
-        ASSERT_EQ(std::sscanf(statsAt, "; %llu frames in %lf s (%lf a second); ", &frames,
-                              &played, &rate),
+        ASSERT_EQ(std::sscanf(statsAt, "; %llu frames in %lf s (%lf a second); ", &frames, &played,
+                              &rate),
                   3)
             << lines[0];
         const char* queueAt = std::strstr(lines[0].c_str(), "queue ");
         ASSERT_NE(queueAt, nullptr) << lines[0];
-        ASSERT_EQ(std::sscanf(queueAt, "queue %lf..%lf ms, %d underruns", &minMs, &maxMs,
-                              &underruns),
-                  3)
+        ASSERT_EQ(
+            std::sscanf(queueAt, "queue %lf..%lf ms, %d underruns", &minMs, &maxMs, &underruns), 3)
             << lines[0];
         EXPECT_NE(lines[0].find(c.sound), std::string::npos) << lines[0];
         EXPECT_NEAR(rate, 60, 4) << "paced by the sound to 60 frames a second: " << lines[0];
@@ -384,9 +387,10 @@ TEST_F(RunnesTest, WindowPlaysInRealTimeUntilEscOrClose) {
 }
 
 TEST_F(RunnesTest, WindowWithoutDisplayFailsWithOneLine) {
-    Outcome run = runRunnes({RUNNES_TONES_IMAGE},
-                            {{"SDL_VIDEODRIVER", "no-such-display"}, {"SDL_AUDIODRIVER", "dummy"},
-                             {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    Outcome run = runRunnes({RUNNES_TONES_IMAGE}, {{"SDL_VIDEODRIVER", "no-such-display"},
+                                                   {"SDL_AUDIODRIVER", "dummy"},
+                                                   {"DISPLAY", ""},
+                                                   {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(run.status, 1);
     auto lines = linesOf(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;

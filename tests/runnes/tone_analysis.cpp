@@ -20,7 +20,8 @@ bool readWav(const std::string& path, WavSound& sound, std::string& error) {
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
     std::fclose(file);
 
     if (bytes.size() < 12 || std::memcmp(&bytes[0], "RIFF", 4) != 0 ||
@@ -67,8 +68,8 @@ bool readWav(const std::string& path, WavSound& sound, std::string& error) {
     return false;
 }
 
-std::vector<ToneRun> findTones(const std::vector<int16_t>& samples, unsigned rate,
-                               int minPeriods, double hysteresis) {
+std::vector<ToneRun> findTones(const std::vector<int16_t>& samples, unsigned rate, int minPeriods,
+                               double hysteresis) {
     // Rising crossings, placed between samples by linear interpolation.
     const size_t window = rate / 100;
     std::vector<double> crossings;
