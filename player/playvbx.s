@@ -136,6 +136,15 @@ reset:
 @vblank2:
         bit     $2002
         bpl     @vblank2
+        lda     #$3F            ; with rendering off the screen shows palette
+        sta     $2006           ; entry 0, which powers up as any colour:
+        lda     #$00            ; make it black
+        sta     $2006
+        lda     #$0F
+        sta     $2007
+        lda     #$00            ; and point the PPU away from the palette, or
+        sta     $2006           ; the screen shows the entry it points at
+        sta     $2006
         jsr     init
         lda     #$80
         sta     $2000           ; NMI on: play runs once a frame from now
