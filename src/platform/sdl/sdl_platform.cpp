@@ -58,10 +58,9 @@ private:
     int saved_;
 };
 
-bool sameCell(const TextCell& a, const TextCell& b) {
-    return a.character == b.character && a.attribute == b.attribute;
-}
-constexpr int AudioBufferSamples = 512;  // about 11 ms: a typed note sounds at once
+// About 21 ms: a typed note still sounds at once, and the sound thread wakes
+// only 47 times a second while the editor idles.
+constexpr int AudioBufferSamples = 1024;
 
 }  // namespace
 
@@ -330,8 +329,8 @@ void SdlPlatform::setFiftyRowMode() {
 void SdlPlatform::showPage(const TextCell* page) {
     // The loop shows a whole page every frame, mostly the same as the last:
     // only a change is worth comparing cell by cell.
-    if (!std::equal(page, page + ScreenCells, display_.begin(), sameCell) ||
-        !std::equal(page, page + ScreenCells, page_.begin(), sameCell)) {
+    if (std::memcmp(page, display_.data(), sizeof display_) != 0 ||
+        std::memcmp(page, page_.data(), sizeof page_) != 0) {
         std::copy(page, page + ScreenCells, page_.begin());
         display_ = page_;
         dirty_ = true;
@@ -342,22 +341,26 @@ void SdlPlatform::showPage(const TextCell* page) {
 }
 
 void SdlPlatform::waitVerticalRetrace() {
-    processEvents();
+    // A key that comes while the loop waits ends the wait, once a frame, so
+    // the loop takes it and still shows its effect at this boundary: a key is
+    // on the screen at most one frame after it was pressed. Keys still in
+    // SDL's queue count as come: they came after the loop took its key.
     const bool keyWaiting = pushed_ != popped_;
     const int64_t next = currentFrame() + 1;
     const Clock::time_point deadline = frameTime(next);
     emptyPolls_ = 0;
-    while (Clock::now() < deadline) {
-        waitEvents(deadline);
-        if (fullRepaint_) {
-            service();
-        }
-        // A key that comes while the loop waits ends the wait once a frame,
-        // so the loop takes it and still shows its effect at this boundary:
-        // a key is on the screen at most one frame after it was pressed.
+    processEvents();
+    while (true) {
         if (!keyWaiting && pushed_ != popped_ && earlyReturnFrame_ != next) {
             earlyReturnFrame_ = next;
             return;
+        }
+        if (Clock::now() >= deadline) {
+            return;
+        }
+        waitEvents(deadline);
+        if (fullRepaint_) {
+            service();
         }
     }
 }
