@@ -18,22 +18,6 @@ namespace {
 
 using namespace vorbix;
 
-std::vector<uint8_t> songSnapshot() {
-    std::vector<uint8_t> out;
-    auto add = [&out](const void* data, size_t size) {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        out.insert(out.end(), bytes, bytes + size);
-    };
-    for (int p = 0; p < PatternCount; ++p) {
-        add(gSong.patterns[p], PatternCellBytes);
-    }
-    add(gSong.orderList, sizeof gSong.orderList);
-    add(&gSong.songLength, sizeof gSong.songLength);
-    add(&gSong.speed, sizeof gSong.speed);
-    add(gSong.instruments, sizeof gSong.instruments);
-    return out;
-}
-
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "loadSong fuzz: %s\n", what);
     std::abort();

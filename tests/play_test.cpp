@@ -14,7 +14,6 @@ using testing::Bytes;
 using testing::readBytes;
 using testing::RecordingPlatform;
 using testing::ScratchDir;
-using testing::songSnapshot;
 using testing::writeBytes;
 
 class PlaySongTest : public ::testing::Test {

@@ -13,7 +13,6 @@ namespace {
 using testing::Bytes;
 using testing::readBytes;
 using testing::ScratchDir;
-using testing::songSnapshot;
 using testing::writeBytes;
 
 Cell makeCell(int note, int octave, int instrument, int effect, int param) {

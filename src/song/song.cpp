@@ -36,4 +36,20 @@ bool resetProgramState() {
     return initSong();
 }
 
+std::vector<uint8_t> songSnapshot() {
+    std::vector<uint8_t> out;
+    auto add = [&out](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    for (int p = 0; p < PatternCount; ++p) {
+        add(gSong.patterns[p], PatternCellBytes);
+    }
+    add(gSong.orderList, sizeof gSong.orderList);
+    add(&gSong.songLength, sizeof gSong.songLength);
+    add(&gSong.speed, sizeof gSong.speed);
+    add(gSong.instruments, sizeof gSong.instruments);
+    return out;
+}
+
 }  // namespace vorbix

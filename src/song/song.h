@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vorbix {
 
@@ -86,6 +87,10 @@ bool initSong();
 // songLength 1, speed 6, instrument 1, ...) and prepares the Patterns; for
 // tests and the replay tool. False when Pattern memory cannot be obtained.
 bool resetProgramState();
+
+// Every byte of the Song that a load may change (Cells, OrderList, length,
+// speed, Instruments), flattened; for comparing the Song before and after.
+std::vector<uint8_t> songSnapshot();
 
 // The Cell at row `row`, channel `channel` of Pattern `pattern`.
 inline Cell& cellAt(int pattern, int row, int channel) {
