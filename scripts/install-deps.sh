@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   libsdl2-dev
-  libfreetype-dev fonts-pc-extra
+  libfreetype-dev fonts-pc-extra zlib1g-dev
   cc65
   libretro-nestopia retroarch-dev
   xvfb xauth xdotool
