@@ -85,11 +85,27 @@ bool SdlPlatform::open(std::string& error) {
     // changes a few cells at a time this is far cheaper than a GL context,
     // which on machines without a GPU (and under Xvfb) renders in software.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    int started;
+    {
+        // The window systems that are not there say so on stderr; SDL's own
+        // reason is the one worth a line.
+        const QuietStderr quiet;
+        started = SDL_Init(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         error = SDL_GetError();
         return false;
     }
     sdlStarted_ = true;
+    // Without a window system SDL falls back to windows nobody can see; those
+    // serve only when asked for by name (as the tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
+        error = "no window system to show it on (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
     window_ = SDL_CreateWindow("Vorbix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                NativeWidth * DefaultScale, NativeHeight * DefaultScale, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
