@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The editor in a real X window under Xvfb, driven by real key events
 # (xdotool): a failed save shows "Apa!", then Esc and Y end the program, which
-# leaves the closing page on its terminal. Exit status 77 (skipped) only when
+# leaves the closing page on its terminal; then closing the window twice. Exit status 77 (skipped) only when
 # Xvfb or xdotool is not installed.
 set -uo pipefail
 
@@ -83,4 +83,61 @@ grep -q 'Apa!' "$work/typescript" || fail "the failed save printed no Apa!"
 grep -q 'thanks for making music' "$work/typescript" || fail "the closing page was not printed"
 [ -e "$work/temp.vbx" ] && fail "a play command ran"
 echo "PASS: window, keys, file prompt, Apa!, exit prompt and closing page"
+
+# Closing the window as a window manager asks it to (WM_DELETE_WINDOW): the
+# first close raises the exit prompt, the second answers it.
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "closing the window not tried: python3 is not installed"
+  exit 0
+fi
+close_window() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+event = XEvent()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+PY
+}
+rm -f "$work/typescript"
+script -qfec "$vorbix" "$work/typescript" </dev/null >/dev/null 2>"$work/stderr" &
+editor=$!
+window=$(timeout 20 xdotool search --sync --name '^Vorbix$' | head -n1)
+[ -n "$window" ] || fail "no window titled Vorbix appeared the second time"
+sleep 0.5
+close_window "$window"
+sleep 0.5
+kill -0 "$editor" 2>/dev/null || fail "the first close ended the editor without the exit prompt"
+close_window "$window"
+sleep 0.5
+xdotool key space  # ends the closing page's wait
+for _ in $(seq 100); do
+  kill -0 "$editor" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$editor" 2>/dev/null && fail "the second close did not end the editor"
+wait "$editor"
+status=$?
+editor=""
+[ "$status" -eq 0 ] || fail "exit status $status after closing"
+grep -q 'thanks for making music' "$work/typescript" || fail "no closing page after closing the window"
+echo "PASS: closing the window raises the exit prompt, closing again answers Y"
 exit 0
