@@ -122,6 +122,7 @@ script -qfec "$vorbix" "$work/typescript" </dev/null >/dev/null 2>"$work/stderr"
 editor=$!
 window=$(timeout 20 xdotool search --sync --name '^Vorbix$' | head -n1)
 [ -n "$window" ] || fail "no window titled Vorbix appeared the second time"
+xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 sleep 0.5
 close_window "$window"
 sleep 0.5
