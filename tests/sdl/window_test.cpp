@@ -53,6 +53,12 @@ protected:
         }
     }
 
+    // As the user drags the window: the next frame paints it anew.
+    void setWindowSize(int w, int h) {
+        SDL_SetWindowSize(platform.window(), w, h);
+        platform.waitVerticalRetrace();
+    }
+
     static void closeWindow() {
         SDL_Event event{};
         event.type = SDL_QUIT;
@@ -81,12 +87,13 @@ protected:
     std::vector<TextCell> page;
 };
 
-TEST_F(SdlWindow, OpensTitledAtTwiceTheVgaSizeWithSoundOrItsStandIn) {
+TEST_F(SdlWindow, OpensTitledAtTheLargestScaleUpToTwoThatFitsTheScreen) {
     EXPECT_STREQ(SDL_GetWindowTitle(platform.window()), "Vorbix");
+    // The dummy driver's screen is 1024x768: too small for 1440x800.
     int w = 0, h = 0;
     SDL_GetWindowSize(platform.window(), &w, &h);
-    EXPECT_EQ(w, 1440);
-    EXPECT_EQ(h, 800);
+    EXPECT_EQ(w, 720);
+    EXPECT_EQ(h, 400);
     EXPECT_FALSE(platform.audioDriver().empty()) << "falls back to the dummy driver";
     platform.speakerOn(2711);
     EXPECT_TRUE(platform.speakerIsOn());
@@ -95,6 +102,7 @@ TEST_F(SdlWindow, OpensTitledAtTwiceTheVgaSizeWithSoundOrItsStandIn) {
 }
 
 TEST_F(SdlWindow, ShowsThePageScaledByWholeNumbersWithBlackBorders) {
+    setWindowSize(1440, 800);
     page[0] = TextCell{219, 0x0E};  // yellow block at the top left
     page[ScreenCells - 1] = TextCell{219, 0x01};
     platform.setCursor(40, 25, true);
@@ -108,8 +116,7 @@ TEST_F(SdlWindow, ShowsThePageScaledByWholeNumbersWithBlackBorders) {
         int w, h, scale;
     };
     for (const Size s : {Size{1600, 900, 2}, Size{2200, 1250, 3}, Size{1000, 700, 1}}) {
-        SDL_SetWindowSize(platform.window(), s.w, s.h);
-        platform.waitVerticalRetrace();
+        setWindowSize(s.w, s.h);
         platform.showPage(page.data());
         const int left = (s.w - 720 * s.scale) / 2, top = (s.h - 400 * s.scale) / 2;
         EXPECT_EQ(windowPixel(left, top), 0xFFFF55u) << s.w << "x" << s.h;
@@ -122,6 +129,7 @@ TEST_F(SdlWindow, ShowsThePageScaledByWholeNumbersWithBlackBorders) {
 }
 
 TEST_F(SdlWindow, RepaintsACellWhenOnlyTheCursorMoves) {
+    setWindowSize(1440, 800);
     page[5] = TextCell{' ', 0x0C};
     platform.setCursor(0, 49, true);
     platform.showPage(page.data());

@@ -51,6 +51,8 @@ window=$(timeout 20 xdotool search --sync --name '^Vorbix$' | head -n1)
 [ -n "$window" ] || fail "no window titled Vorbix appeared"
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 sleep 0.5
+xdotool getwindowgeometry "$window" | grep -q 'Geometry: 1440x800' ||
+  fail "the window did not open at 1440x800 on a 1600x900 screen"
 
 press() {
   xdotool "$@"

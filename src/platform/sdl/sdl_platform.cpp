@@ -106,8 +106,14 @@ bool SdlPlatform::open(std::string& error) {
         error = "no window system to show it on (DISPLAY and WAYLAND_DISPLAY are not set)";
         return false;
     }
-    window_ = SDL_CreateWindow("Vorbix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               NativeWidth * DefaultScale, NativeHeight * DefaultScale, SDL_WINDOW_RESIZABLE);
+    // Twice the VGA's size, unless the screen is too small for that.
+    int scale = DefaultScale;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        scale = std::clamp(std::min(usable.w / NativeWidth, usable.h / NativeHeight), 1, DefaultScale);
+    }
+    window_ = SDL_CreateWindow("Vorbix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, NativeWidth * scale,
+                               NativeHeight * scale, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         error = SDL_GetError();
         return false;
