@@ -102,19 +102,22 @@ TEST(SdlKeys, EachKeyGivesItsSetOneMakeCode) {
 TEST(SdlKeys, EveryLetterAndDigitRowKeyHasACodeOfItsOwn) {
     // The three letter rows and the digit row: 40 keys, 40 distinct codes.
     const SDL_Scancode rows[] = {
-        SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_5,
-        SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9, SDL_SCANCODE_0,
-        SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R, SDL_SCANCODE_T,
-        SDL_SCANCODE_Y, SDL_SCANCODE_U, SDL_SCANCODE_I, SDL_SCANCODE_O, SDL_SCANCODE_P,
-        SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F, SDL_SCANCODE_G,
-        SDL_SCANCODE_H, SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON,
-        SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V, SDL_SCANCODE_B,
-        SDL_SCANCODE_N, SDL_SCANCODE_M, SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH,
+        SDL_SCANCODE_1, SDL_SCANCODE_2,         SDL_SCANCODE_3,      SDL_SCANCODE_4,
+        SDL_SCANCODE_5, SDL_SCANCODE_6,         SDL_SCANCODE_7,      SDL_SCANCODE_8,
+        SDL_SCANCODE_9, SDL_SCANCODE_0,         SDL_SCANCODE_Q,      SDL_SCANCODE_W,
+        SDL_SCANCODE_E, SDL_SCANCODE_R,         SDL_SCANCODE_T,      SDL_SCANCODE_Y,
+        SDL_SCANCODE_U, SDL_SCANCODE_I,         SDL_SCANCODE_O,      SDL_SCANCODE_P,
+        SDL_SCANCODE_A, SDL_SCANCODE_S,         SDL_SCANCODE_D,      SDL_SCANCODE_F,
+        SDL_SCANCODE_G, SDL_SCANCODE_H,         SDL_SCANCODE_J,      SDL_SCANCODE_K,
+        SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_Z,      SDL_SCANCODE_X,
+        SDL_SCANCODE_C, SDL_SCANCODE_V,         SDL_SCANCODE_B,      SDL_SCANCODE_N,
+        SDL_SCANCODE_M, SDL_SCANCODE_COMMA,     SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH,
     };
     // On the PC each row counts up from its first key: 2, 16, 30, 44.
     const uint8_t rowStart[] = {2, 16, 30, 44};
     for (int i = 0; i < 40; ++i) {
-        EXPECT_EQ(setOneCode(rows[i]), rowStart[i / 10] + i % 10) << "key " << i % 10 << " of row " << i / 10;
+        EXPECT_EQ(setOneCode(rows[i]), rowStart[i / 10] + i % 10)
+            << "key " << i % 10 << " of row " << i / 10;
     }
 }
 

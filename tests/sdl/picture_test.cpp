@@ -30,7 +30,8 @@ uint32_t bigEndian(const uint8_t* p) {
 // Reads back what writeScreenPng wrote, checking each chunk's CRC.
 bool readPng(const std::string& path, Picture& picture) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (file.size() < 8 || !std::equal(signature, signature + 8, file.begin())) {
         return false;
@@ -63,9 +64,9 @@ bool readPng(const std::string& path, Picture& picture) {
 
 TEST(SdlScreenPng, WritesThePageAtTwiceTheVgaSizeWithCursorAndBlinkShown) {
     std::vector<TextCell> page(ScreenCells, TextCell{0, 0});
-    page[0] = TextCell{'A', 0x1E};   // yellow on blue
-    page[1] = TextCell{' ', 0x04};   // the cursor's cell: red foreground
-    page[2] = TextCell{219, 0x8F};   // blinking white block
+    page[0] = TextCell{'A', 0x1E};  // yellow on blue
+    page[1] = TextCell{' ', 0x04};  // the cursor's cell: red foreground
+    page[2] = TextCell{219, 0x8F};  // blinking white block
     page[79 + 49 * 80] = TextCell{196, 0x0A};
     const std::string path = testing::TempDir() + "vorbix_screen.png";
     ASSERT_TRUE(writeScreenPng(page.data(), 1, 0, false, path.c_str()));
@@ -101,8 +102,8 @@ TEST(SdlAnsiPage, PrintsColoursAndGlyphsAndLeavesOutTheEmptyEnd) {
     std::vector<TextCell> page(ScreenCells, TextCell{0, 0});
     page[0] = TextCell{'A', 0x1E};  // yellow on blue
     page[1] = TextCell{'B', 0x1E};
-    page[2] = TextCell{219, 0x04};  // red block on black
-    page[3] = TextCell{' ', 0x07};  // blank on black: left out at the row's end
+    page[2] = TextCell{219, 0x04};         // red block on black
+    page[3] = TextCell{' ', 0x07};         // blank on black: left out at the row's end
     page[2 * 80 + 1] = TextCell{1, 0x9C};  // blinking light red smiley on blue
     page[2 * 80 + 2] = TextCell{0, 0x70};  // NUL on light grey still shows its background
     const std::string expected =

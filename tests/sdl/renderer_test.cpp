@@ -11,11 +11,11 @@ namespace {
 
 using CellPixels = std::array<std::array<uint8_t, CellWidth>, CellHeight>;
 
-CellPixels draw(uint8_t character, uint8_t attribute, bool blinkVisible = true, bool cursorHere = false,
-                bool cursorVisible = true) {
+CellPixels draw(uint8_t character, uint8_t attribute, bool blinkVisible = true,
+                bool cursorHere = false, bool cursorVisible = true) {
     CellPixels pixels{};
-    drawCell(lookOf(TextCell{character, attribute}, cursorHere, blinkVisible, cursorVisible), &pixels[0][0],
-             CellWidth);
+    drawCell(lookOf(TextCell{character, attribute}, cursorHere, blinkVisible, cursorVisible),
+             &pixels[0][0], CellWidth);
     return pixels;
 }
 
@@ -41,7 +41,7 @@ TEST(SdlFont, HoldsTheIbmBiosGlyphsWithTheBaselineOnRow7) {
         {0, {0, 0, 0, 0, 0, 0, 0, 0}},
         {'A', {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00}},
         {'g', {0x00, 0x00, 0x76, 0xCC, 0xCC, 0x7C, 0x0C, 0xF8}},  // descends into row 7
-        {1, {0x7E, 0x81, 0xA5, 0x81, 0xBD, 0x99, 0x81, 0x7E}},      // the smiling face
+        {1, {0x7E, 0x81, 0xA5, 0x81, 0xBD, 0x99, 0x81, 0x7E}},    // the smiling face
         {196, {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00}},
         {219, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {220, {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
@@ -85,7 +85,7 @@ TEST(SdlRenderer, NinthColumnRepeatsTheEighthOnlyForCodes192To223) {
         uint8_t code;
         bool extends;
     };
-    const Case cases[] = {{191, false}, {192, true}, {196, true}, {219, true},
+    const Case cases[] = {{191, false}, {192, true},  {196, true},  {219, true},
                           {223, true},  {224, false}, {179, false}, {176, false}};
     for (const Case& c : cases) {
         const CellPixels p = draw(c.code, 0x0F);
@@ -118,7 +118,8 @@ TEST(SdlRenderer, CursorIsAFullBlockInTheForegroundColourInItsVisiblePhase) {
             EXPECT_EQ(p, 14);
         }
     }
-    EXPECT_EQ(draw('A', 0x1E, true, true, false), draw('A', 0x1E)) << "cursor phase off shows the cell";
+    EXPECT_EQ(draw('A', 0x1E, true, true, false), draw('A', 0x1E))
+        << "cursor phase off shows the cell";
     // Over a blinking character in its hidden phase the cursor still shows.
     EXPECT_EQ(draw('A', 0x9E, false, true, true)[3][4], 14);
 }
@@ -126,7 +127,7 @@ TEST(SdlRenderer, CursorIsAFullBlockInTheForegroundColourInItsVisiblePhase) {
 TEST(SdlRenderer, PagePutsCellsOnTheNineByEightGridAndHonoursCursorHidden) {
     std::vector<TextCell> page(ScreenCells, TextCell{' ', 0x07});
     page[49 * 80 + 79] = TextCell{219, 0x04};  // red block, bottom right
-    page[2 * 80 + 3] = TextCell{' ', 0x2A};     // the cursor's cell: light green on green
+    page[2 * 80 + 3] = TextCell{' ', 0x2A};    // the cursor's cell: light green on green
     std::vector<uint8_t> pixels(NativeWidth * NativeHeight);
 
     drawPage(page.data(), 3, 2, false, true, true, pixels.data());
@@ -151,8 +152,8 @@ TEST(SdlRenderer, FrameClockRunsAt70Point086HertzExactly) {
     // 1007 frames take 14.368 s: 70.0863 Hz, the VGA's 80x50 text refresh.
     EXPECT_EQ(frameStartNs(1007), 14368000000);
     EXPECT_EQ(frameStartNs(1), 14268124);  // rounded up from 14268123.14
-    for (int64_t n : {int64_t{0}, int64_t{1}, int64_t{70}, int64_t{1006}, int64_t{1008},
-                      int64_t{123456789}}) {
+    for (int64_t n :
+         {int64_t{0}, int64_t{1}, int64_t{70}, int64_t{1006}, int64_t{1008}, int64_t{123456789}}) {
         EXPECT_EQ(frameAtNs(frameStartNs(n)), n) << "a frame starts inside itself";
         if (n > 0) {
             EXPECT_EQ(frameAtNs(frameStartNs(n) - 1), n - 1) << "and not a nanosecond before";

@@ -52,9 +52,9 @@ TEST(SdlSpeaker, SoundsAtTheTimerClockOverTheDivisorWithoutDrift) {
         int cycles;  // 1193180 / divisor Hz over that time
     };
     const Case cases[] = {
-        {17292, 1, 69},     // 69.0 Hz, the lowest note
-        {2711, 10, 4401},   // 440.13 Hz for ten seconds: 4401.3 cycles
-        {1355, 2, 1761},    // 880.6 Hz
+        {17292, 1, 69},    // 69.0 Hz, the lowest note
+        {2711, 10, 4401},  // 440.13 Hz for ten seconds: 4401.3 cycles
+        {1355, 2, 1761},   // 880.6 Hz
     };
     for (const Case& c : cases) {
         SquareWave wave(Rate);
@@ -97,7 +97,8 @@ TEST(SdlSpeaker, FadesInAndOutInsteadOfClicking) {
     wave.setGate(false);
     const std::vector<float> off = render(wave, Rate / 100);
     const int fade = static_cast<int>(0.002 * Rate);
-    EXPECT_GT(std::fabs(off[fade / 4]) + std::fabs(off[fade / 4 + 1]), 0.0f) << "not cut off at once";
+    EXPECT_GT(std::fabs(off[fade / 4]) + std::fabs(off[fade / 4 + 1]), 0.0f)
+        << "not cut off at once";
     for (size_t i = static_cast<size_t>(fade) + 1; i < off.size(); ++i) {
         ASSERT_EQ(off[i], 0.0f) << "silent 2 ms after switching off, sample " << i;
     }

@@ -46,9 +46,9 @@ protected:
     static void type(const std::string& text) {
         for (char c : text) {
             const char one[2] = {c, 0};
-            const SDL_Scancode scancode = c >= 'a' && c <= 'z'
-                                              ? static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a'))
-                                              : SDL_SCANCODE_PERIOD;
+            const SDL_Scancode scancode =
+                c >= 'a' && c <= 'z' ? static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a'))
+                                     : SDL_SCANCODE_PERIOD;
             key(scancode, one);
         }
     }
@@ -120,8 +120,10 @@ TEST_F(SdlWindow, ShowsThePageScaledByWholeNumbersWithBlackBorders) {
         platform.showPage(page.data());
         const int left = (s.w - 720 * s.scale) / 2, top = (s.h - 400 * s.scale) / 2;
         EXPECT_EQ(windowPixel(left, top), 0xFFFF55u) << s.w << "x" << s.h;
-        EXPECT_EQ(windowPixel(left + 9 * s.scale - 1, top + 8 * s.scale - 1), 0xFFFF55u) << s.w << "x" << s.h;
-        EXPECT_EQ(windowPixel(left + 720 * s.scale - 1, top + 400 * s.scale - 1), 0x0000AAu) << s.w << "x" << s.h;
+        EXPECT_EQ(windowPixel(left + 9 * s.scale - 1, top + 8 * s.scale - 1), 0xFFFF55u)
+            << s.w << "x" << s.h;
+        EXPECT_EQ(windowPixel(left + 720 * s.scale - 1, top + 400 * s.scale - 1), 0x0000AAu)
+            << s.w << "x" << s.h;
         if (left > 0) {
             EXPECT_EQ(windowPixel(left - 1, top), 0x000000u) << "border, " << s.w << "x" << s.h;
         }
@@ -148,7 +150,7 @@ TEST_F(SdlWindow, KeysComeAsMakeCodesInTheOrderTyped) {
     key(SDL_SCANCODE_LSHIFT);  // a modifier alone is no key
     key(SDL_SCANCODE_UP);
     key(SDL_SCANCODE_UP, nullptr, true);  // a repeat is a key
-    key(SDL_SCANCODE_F11);  // the window's own: full screen
+    key(SDL_SCANCODE_F11);                // the window's own: full screen
     key(SDL_SCANCODE_KP_ENTER);
     key(SDL_SCANCODE_GRAVE);
     EXPECT_EQ(takeAllKeys(), (std::vector<uint8_t>{44, 72, 72, 28, 86}));

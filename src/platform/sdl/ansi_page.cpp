@@ -31,7 +31,8 @@ void appendAttribute(std::string& out, uint8_t attribute) {
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
     out += "\x1b[0;";
-    out += std::to_string(foreground < 8 ? 30 + AnsiColour[foreground] : 90 + AnsiColour[foreground - 8]);
+    out += std::to_string(foreground < 8 ? 30 + AnsiColour[foreground]
+                                         : 90 + AnsiColour[foreground - 8]);
     out += ';';
     out += std::to_string(40 + AnsiColour[background]);
     if (attribute & 0x80) {

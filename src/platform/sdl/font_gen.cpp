@@ -28,11 +28,14 @@ bool renderGlyph(FT_Face face, char32_t codePoint, uint8_t rows[GlyphRows]) {
     }
     const FT_UInt index = FT_Get_Char_Index(face, codePoint);
     if (index == 0) {
-        std::fprintf(stderr, "vorbix-font-gen: no glyph for U+%04X\n", static_cast<unsigned>(codePoint));
+        std::fprintf(stderr, "vorbix-font-gen: no glyph for U+%04X\n",
+                     static_cast<unsigned>(codePoint));
         return false;
     }
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
-        std::fprintf(stderr, "vorbix-font-gen: cannot render U+%04X\n", static_cast<unsigned>(codePoint));
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
+        0) {
+        std::fprintf(stderr, "vorbix-font-gen: cannot render U+%04X\n",
+                     static_cast<unsigned>(codePoint));
         return false;
     }
     const FT_GlyphSlot slot = face->glyph;

@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
         platform.showPage(page.data());
         const Clock::time_point shown = Clock::now();
         for (int i = before; i < taken; ++i) {
-            latencies.push_back(std::chrono::duration<double, std::milli>(shown - pressed[static_cast<size_t>(i)]).count());
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(shown - pressed[static_cast<size_t>(i)])
+                    .count());
         }
     }
     typist.join();
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
         worst = std::max(worst, ms);
     }
     const double mean = sum / static_cast<double>(latencies.size());
-    std::printf("key to frame over %d keys: mean %.1f ms (%.2f frames), worst %.1f ms (%.2f frames)\n", keys, mean,
-                mean / FrameMs, worst, worst / FrameMs);
+    std::printf(
+        "key to frame over %d keys: mean %.1f ms (%.2f frames), worst %.1f ms (%.2f frames)\n",
+        keys, mean, mean / FrameMs, worst, worst / FrameMs);
     return 0;
 }

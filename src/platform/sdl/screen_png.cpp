@@ -29,7 +29,8 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<u
 
 }  // namespace
 
-bool writeScreenPng(const TextCell* page, int cursorX, int cursorY, bool cursorHidden, const char* path) {
+bool writeScreenPng(const TextCell* page, int cursorX, int cursorY, bool cursorHidden,
+                    const char* path) {
     std::vector<uint8_t> indices(static_cast<size_t>(NativeWidth) * NativeHeight);
     drawPage(page, cursorX, cursorY, cursorHidden, true, true, indices.data());
 
@@ -40,7 +41,8 @@ bool writeScreenPng(const TextCell* page, int cursorX, int cursorY, bool cursorH
     for (int y = 0; y < height; ++y) {
         uint8_t* row = raw.data() + rowBytes * y;
         row[0] = 0;  // no filter
-        const uint8_t* source = indices.data() + static_cast<size_t>(y / ScreenPngScale) * NativeWidth;
+        const uint8_t* source =
+            indices.data() + static_cast<size_t>(y / ScreenPngScale) * NativeWidth;
         for (int x = 0; x < width; ++x) {
             const Rgb colour = VgaPalette[source[x / ScreenPngScale]];
             row[1 + 3 * x] = colour.r;
@@ -50,7 +52,8 @@ bool writeScreenPng(const TextCell* page, int cursorX, int cursorY, bool cursorH
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+        Z_OK) {
         return false;
     }
     packed.resize(packedSize);

@@ -11,6 +11,7 @@ constexpr int ScreenPngScale = 2;  // 1440x800, as the window opens
 // characters and the cursor in the phase that shows them; the cursor block is
 // drawn at (cursorX, cursorY) unless `cursorHidden`. False when the file
 // cannot be written (nothing is left at `path` then).
-bool writeScreenPng(const TextCell* page, int cursorX, int cursorY, bool cursorHidden, const char* path);
+bool writeScreenPng(const TextCell* page, int cursorX, int cursorY, bool cursorHidden,
+                    const char* path);
 
 }  // namespace vorbix

@@ -101,7 +101,8 @@ bool SdlPlatform::open(std::string& error) {
     // serve only when asked for by name (as the tests do).
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+    if (driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
         error = "no window system to show it on (DISPLAY and WAYLAND_DISPLAY are not set)";
         return false;
@@ -110,10 +111,11 @@ bool SdlPlatform::open(std::string& error) {
     int scale = DefaultScale;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        scale = std::clamp(std::min(usable.w / NativeWidth, usable.h / NativeHeight), 1, DefaultScale);
+        scale =
+            std::clamp(std::min(usable.w / NativeWidth, usable.h / NativeHeight), 1, DefaultScale);
     }
-    window_ = SDL_CreateWindow("Vorbix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, NativeWidth * scale,
-                               NativeHeight * scale, SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow("Vorbix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               NativeWidth * scale, NativeHeight * scale, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         error = SDL_GetError();
         return false;
@@ -150,7 +152,8 @@ void SdlPlatform::openAudio() {
             continue;
         }
         SDL_AudioSpec have{};
-        audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        audioDevice_ =
+            SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (audioDevice_ != 0) {
             const char* name = SDL_GetCurrentAudioDriver();
             audioDriver_ = name != nullptr ? name : "";
@@ -165,7 +168,8 @@ void SdlPlatform::openAudio() {
 
 void SdlPlatform::audioCallback(void* self, Uint8* stream, int length) {
     auto* platform = static_cast<SdlPlatform*>(self);
-    platform->wave_->render(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
+    platform->wave_->render(reinterpret_cast<float*>(stream),
+                            length / static_cast<int>(sizeof(float)));
 }
 
 // --- Time ------------------------------------------------------------------
@@ -249,47 +253,47 @@ void SdlPlatform::toggleFullScreen() {
 
 void SdlPlatform::handleEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        windowClosed();
-        break;
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            fullRepaint_ = true;
+        case SDL_QUIT:
+            windowClosed();
             break;
-        default:
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    fullRepaint_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            const uint8_t code = setOneCode(event.key.keysym.scancode);
+            if (code == FullScreenKeyCode) {
+                if (event.key.repeat == 0) {
+                    toggleFullScreen();
+                }
+                textTarget_ = UINT64_MAX;
+            } else if (code != 0) {
+                pushKey(code);
+            } else {
+                textTarget_ = UINT64_MAX;
+            }
             break;
         }
-        break;
-    case SDL_KEYDOWN: {
-        const uint8_t code = setOneCode(event.key.keysym.scancode);
-        if (code == FullScreenKeyCode) {
-            if (event.key.repeat == 0) {
-                toggleFullScreen();
+        case SDL_TEXTINPUT: {
+            // SDL sends the text a key typed right after its key event.
+            const unsigned char c = static_cast<unsigned char>(event.text.text[0]);
+            if (textTarget_ >= popped_ && textTarget_ < pushed_ && c >= 32 && c < 127 &&
+                event.text.text[1] == '\0') {
+                keys_[textTarget_ % KeyBufferSize].text = static_cast<char>(c);
             }
             textTarget_ = UINT64_MAX;
-        } else if (code != 0) {
-            pushKey(code);
-        } else {
-            textTarget_ = UINT64_MAX;
+            break;
         }
-        break;
-    }
-    case SDL_TEXTINPUT: {
-        // SDL sends the text a key typed right after its key event.
-        const unsigned char c = static_cast<unsigned char>(event.text.text[0]);
-        if (textTarget_ >= popped_ && textTarget_ < pushed_ && c >= 32 && c < 127 &&
-            event.text.text[1] == '\0') {
-            keys_[textTarget_ % KeyBufferSize].text = static_cast<char>(c);
-        }
-        textTarget_ = UINT64_MAX;
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -307,7 +311,8 @@ bool SdlPlatform::handleNextEvent(Clock::time_point deadline) {
     SDL_Event event;
     bool came = SDL_PollEvent(&event) != 0;
     if (!came) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() >= 1) {
             const int ms = static_cast<int>(std::min<int64_t>(left.count(), 1000));
             came = SDL_WaitEventTimeout(&event, ms) != 0;
@@ -326,7 +331,8 @@ bool SdlPlatform::handleNextEvent(Clock::time_point deadline) {
     handleEvent(event);
     // A key and the text it typed belong together: take both at once.
     SDL_Event next;
-    if (event.type == SDL_KEYDOWN && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+    if (event.type == SDL_KEYDOWN &&
+        SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
         next.type == SDL_TEXTINPUT && SDL_PollEvent(&next) != 0) {
         handleEvent(next);
     }
@@ -416,7 +422,8 @@ void SdlPlatform::paintCell(SDL_Surface* surface, int x, int y, const CellLook& 
             if (py < 0 || py >= surface->h) {
                 continue;
             }
-            auto* line = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(py) * surface->pitch;
+            auto* line = static_cast<uint8_t*>(surface->pixels) +
+                         static_cast<ptrdiff_t>(py) * surface->pitch;
             for (int column = 0; column < CellWidth; ++column) {
                 const Uint32 colour = mappedColour_[indices[row][column]];
                 for (int sx = 0; sx < scale; ++sx) {
@@ -447,7 +454,8 @@ void SdlPlatform::repaint() {
     if (surface != surface_) {
         surface_ = surface;
         for (int i = 0; i < 16; ++i) {
-            mappedColour_[i] = SDL_MapRGB(surface->format, VgaPalette[i].r, VgaPalette[i].g, VgaPalette[i].b);
+            mappedColour_[i] =
+                SDL_MapRGB(surface->format, VgaPalette[i].r, VgaPalette[i].g, VgaPalette[i].b);
         }
         full = true;
     }
@@ -484,7 +492,8 @@ void SdlPlatform::repaint() {
                           (last - first + 1) * CellWidth * scale, CellHeight * scale};
             // Keep the rectangle inside the window when it is smaller than the page.
             const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
-            const int x1 = std::min(rect.x + rect.w, surface->w), y1 = std::min(rect.y + rect.h, surface->h);
+            const int x1 = std::min(rect.x + rect.w, surface->w),
+                      y1 = std::min(rect.y + rect.h, surface->h);
             if (x1 > x0 && y1 > y0) {
                 rects[rectCount++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
             }
@@ -672,8 +681,8 @@ uint8_t SdlPlatform::waitKey() {
 void SdlPlatform::holdLastPage(double seconds) {
     processEvents();
     dropKeys();
-    const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds));
     while (Clock::now() < end) {
         KeyEntry entry{};
         if (popKey(entry)) {

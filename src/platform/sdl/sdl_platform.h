@@ -22,7 +22,7 @@ class SdlPlatform : public Platform {
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr int DefaultScale = 2;  // the window opens at 1440x800
+    static constexpr int DefaultScale = 2;    // the window opens at 1440x800
     static constexpr int KeyBufferSize = 16;  // as many keys as the BIOS buffer holds
 
     SdlPlatform() = default;

@@ -44,7 +44,8 @@ void drawPage(const TextCell* page, int cursorX, int cursorY, bool cursorHidden,
     for (int y = 0; y < ScreenRows; ++y) {
         for (int x = 0; x < ScreenColumns; ++x) {
             const bool cursorHere = !cursorHidden && x == cursorX && y == cursorY;
-            const CellLook look = lookOf(page[y * ScreenColumns + x], cursorHere, blinkVisible, cursorVisible);
+            const CellLook look =
+                lookOf(page[y * ScreenColumns + x], cursorHere, blinkVisible, cursorVisible);
             drawCell(look, out + y * CellHeight * NativeWidth + x * CellWidth, NativeWidth);
         }
     }

@@ -32,7 +32,8 @@ constexpr int64_t FrameNsDenominator = 1007;
 // rounded up so that frameAtNs(frameStartNs(n)) is n.
 constexpr int64_t frameStartNs(int64_t n) {
     return n / FrameNsDenominator * FrameNsNumerator +
-           (n % FrameNsDenominator * FrameNsNumerator + FrameNsDenominator - 1) / FrameNsDenominator;
+           (n % FrameNsDenominator * FrameNsNumerator + FrameNsDenominator - 1) /
+               FrameNsDenominator;
 }
 // The frame running `ns` nanoseconds after the origin (ns >= 0).
 constexpr int64_t frameAtNs(int64_t ns) {
