@@ -17,6 +17,12 @@ constexpr double ClosingPageSeconds = 3.0;
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop bus library SDL loads keeps a buffer to the end; not ours to
+// free, so sanitizer builds leave it out of the leak report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 int main() {
     vorbix::SdlPlatform platform;
     std::string error;
