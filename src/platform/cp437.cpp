@@ -50,4 +50,18 @@ uint8_t unicodeToCp437(char32_t c) {
     return '?';
 }
 
+void appendCp437AsUtf8(std::string& out, uint8_t code) {
+    const char32_t c = code == 0 ? U' ' : Cp437ToUnicode[code];
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 }  // namespace vorbix

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vorbix {
 
@@ -10,5 +11,9 @@ extern const char32_t Cp437ToUnicode[256];
 
 // The CP437 code of a Unicode character; '?' when it has none.
 uint8_t unicodeToCp437(char32_t c);
+
+// Appends the glyph of CP437 `code` to `out` as UTF-8; code 0 (an empty cell)
+// as a space.
+void appendCp437AsUtf8(std::string& out, uint8_t code);
 
 }  // namespace vorbix

@@ -56,19 +56,6 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
     return true;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool parseCount(const std::string& word, int& value) {
     if (word.empty() || word.size() > 9) {
         return false;
@@ -200,7 +187,7 @@ std::string HeadlessPlatform::screenText() const {
     for (int y = 0; y < ScreenRows; ++y) {
         for (int x = 0; x < ScreenColumns; ++x) {
             uint8_t c = display_[y * ScreenColumns + x].character;
-            appendUtf8(out, c == 0 ? U' ' : Cp437ToUnicode[c]);
+            appendCp437AsUtf8(out, c);
         }
         out += '\n';
     }

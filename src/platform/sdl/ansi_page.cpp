@@ -14,19 +14,6 @@ bool isBlankOnBlack(TextCell cell) {
     return blankGlyph && (cell.attribute & 0x70) == 0;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void appendAttribute(std::string& out, uint8_t attribute) {
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
@@ -68,7 +55,7 @@ std::string ansiPage(const TextCell* page) {
                 current = row[x].attribute;
                 appendAttribute(out, row[x].attribute);
             }
-            appendUtf8(out, row[x].character == 0 ? U' ' : Cp437ToUnicode[row[x].character]);
+            appendCp437AsUtf8(out, row[x].character);
         }
         out += "\x1b[0m\n";
     }
