@@ -5,6 +5,7 @@
 
 #include "core/selection.h"
 #include "editors/editors.h"
+#include "platform/scan_codes.h"
 #include "preview/preview.h"
 #include "screen/console.h"
 #include "screen/templates.h"
@@ -25,15 +26,6 @@ const char* const ExitMessages[ExitMessageCount] = {
 };
 
 namespace {
-
-constexpr uint8_t KeyEsc = 1;
-constexpr uint8_t KeyY = 21;
-constexpr uint8_t KeyN = 49;
-constexpr uint8_t KeyP = 25;
-constexpr uint8_t KeyS = 31;
-constexpr uint8_t KeyG = 34;
-constexpr uint8_t KeyL = 38;
-constexpr uint8_t KeyEnter = 28;
 
 // Puts back what initialize changed before its last step could fail.
 void restoreTimer() {

@@ -1,15 +1,11 @@
 #include "editors/editors.h"
 
+#include "platform/scan_codes.h"
 #include "song/song.h"
 
 namespace vorbix {
 
 namespace {
-
-constexpr uint8_t KeyDown = 80;
-constexpr uint8_t KeyUp = 72;
-constexpr uint8_t KeyLeft = 75;
-constexpr uint8_t KeyRight = 77;
 
 // The Instrument's fields in record order, as instrumentField numbers them.
 constexpr uint8_t Instrument::*InstrumentFields[InstrumentFieldCount] = {
@@ -41,11 +37,12 @@ void handleInstrumentKey() {
     }
     // The selection keys hold both numbers in range; this only keeps a stray
     // value from reaching past the instrument records.
-    if (e.currentInstrument < 1 || e.currentInstrument > InstrumentCount ||
-        e.instrumentField < 0 || e.instrumentField >= InstrumentFieldCount) {
+    if (e.currentInstrument < 1 || e.currentInstrument > InstrumentCount || e.instrumentField < 0 ||
+        e.instrumentField >= InstrumentFieldCount) {
         return;
     }
-    uint8_t& value = gSong.instruments[e.currentInstrument - 1].*InstrumentFields[e.instrumentField];
+    uint8_t& value =
+        gSong.instruments[e.currentInstrument - 1].*InstrumentFields[e.instrumentField];
     int changed = value;
     if (key == KeyLeft) {
         --changed;

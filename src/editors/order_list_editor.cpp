@@ -1,17 +1,11 @@
 #include "editors/editors.h"
 
+#include "platform/scan_codes.h"
 #include "song/song.h"
 
 namespace vorbix {
 
 namespace {
-
-constexpr uint8_t KeyDown = 80;
-constexpr uint8_t KeyUp = 72;
-constexpr uint8_t KeyRight = 77;
-constexpr uint8_t KeyLeft = 75;
-constexpr uint8_t KeyInsert = 82;
-constexpr uint8_t KeyDelete = 83;
 
 constexpr int LastEntry = OrderListSize - 1;
 constexpr int LastPattern = PatternCount - 1;

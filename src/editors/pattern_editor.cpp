@@ -1,5 +1,6 @@
 #include "editors/editors.h"
 
+#include "platform/scan_codes.h"
 #include "preview/preview.h"
 #include "song/song.h"
 
@@ -8,11 +9,11 @@ namespace vorbix {
 // Two piano rows: Z..M with S..J the octave from offset 0's C- upward, Q..P
 // with 2..0 the next one and a half. Space is the empty note.
 const NoteKey NoteKeyTable[NoteKeyCount] = {
-    {3, 1, 2},   {4, 3, 2},   {6, 6, 2},   {7, 8, 2},   {8, 10, 2},  {10, 1, 3},
-    {11, 3, 3},  {16, 12, 1}, {17, 2, 2},  {18, 4, 2},  {19, 5, 2},  {20, 7, 2},
-    {21, 9, 2},  {22, 11, 2}, {23, 12, 2}, {24, 2, 3},  {25, 4, 3},  {31, 1, 1},
-    {32, 3, 1},  {34, 6, 1},  {35, 8, 1},  {36, 10, 1}, {44, 12, 0}, {45, 2, 1},
-    {46, 4, 1},  {47, 5, 1},  {48, 7, 1},  {49, 9, 1},  {50, 11, 1}, {57, 0, 0},
+    {3, 1, 2},  {4, 3, 2},   {6, 6, 2},   {7, 8, 2},   {8, 10, 2},  {10, 1, 3},
+    {11, 3, 3}, {16, 12, 1}, {17, 2, 2},  {18, 4, 2},  {19, 5, 2},  {20, 7, 2},
+    {21, 9, 2}, {22, 11, 2}, {23, 12, 2}, {24, 2, 3},  {25, 4, 3},  {31, 1, 1},
+    {32, 3, 1}, {34, 6, 1},  {35, 8, 1},  {36, 10, 1}, {44, 12, 0}, {45, 2, 1},
+    {46, 4, 1}, {47, 5, 1},  {48, 7, 1},  {49, 9, 1},  {50, 11, 1}, {57, 0, 0},
 };
 
 const HexKey HexKeyTable[HexKeyCount] = {
@@ -21,19 +22,6 @@ const HexKey HexKeyTable[HexKeyCount] = {
 };
 
 namespace {
-
-constexpr uint8_t KeyLeft = 75;
-constexpr uint8_t KeyRight = 77;
-constexpr uint8_t KeyUp = 72;
-constexpr uint8_t KeyDown = 80;
-constexpr uint8_t KeyTab = 15;
-constexpr uint8_t KeyInsert = 82;
-constexpr uint8_t KeyBackspace = 14;
-constexpr uint8_t KeyDelete = 83;
-constexpr uint8_t KeyPageDown = 81;
-constexpr uint8_t KeyPageUp = 73;
-constexpr uint8_t KeyHome = 71;
-constexpr uint8_t KeyEnd = 79;
 
 constexpr int LastRow = PatternRowCount - 1;
 constexpr int LastChannel = ChannelCount - 1;
