@@ -10,7 +10,7 @@ PACKAGES=(
   libsdl2-dev
   libfreetype-dev fonts-pc-extra zlib1g-dev
   cc65
-  libretro-nestopia retroarch-dev
+  libretro-nestopia retroarch-dev libgme-dev
   xvfb xauth xdotool
 )
 
