@@ -2,7 +2,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include "fixtures/song_test_support.h"
 #include "song/song_file.h"
@@ -353,6 +357,24 @@ TEST_F(SongFileTest, NamesThatCannotBeReadAreRefused) {
     for (const std::string& name : {dir.file("missing.vbx"), dir.path(), std::string()}) {
         EXPECT_FALSE(loadSong(name.c_str())) << "'" << name << "'";
     }
+    EXPECT_TRUE(songSnapshot() == before);
+}
+
+TEST_F(SongFileTest, LoadingAPipeWithoutAWriterIsRefusedAtOnce) {
+    const std::string fifo = dir.file("pipe.vbx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Bytes before = songSnapshot();
+    auto load = std::async(std::launch::async, [&fifo] { return loadSong(fifo.c_str()); });
+    const bool returned = load.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!returned) {
+        // Free the waiting load so that the test can end.
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    EXPECT_TRUE(returned) << "loading a pipe waits for a writer that never comes";
+    EXPECT_FALSE(load.get());
     EXPECT_TRUE(songSnapshot() == before);
 }
 

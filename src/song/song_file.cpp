@@ -333,7 +333,9 @@ bool loadSong(const char* fileName) {
     if (fileName == nullptr || fileName[0] == '\0') {
         return false;
     }
-    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+    // A pipe or terminal of that name must not hold the editor until someone
+    // writes to it: what is not there at once is a file that ends early.
+    const int fd = ::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
