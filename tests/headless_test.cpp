@@ -75,6 +75,10 @@ TEST(HeadlessPlatformTest, PollTakesKeysWaitsAndModifiersInOrder) {
     EXPECT_EQ(p.pollKey(), 0);
     EXPECT_EQ(p.pollKey(), 31);
     EXPECT_EQ(p.pending(), 0u);
+
+    p.queueWait(0);
+    p.queueKey(32);
+    EXPECT_EQ(p.pollKey(), 32) << "a wait of 0 polls let a poll find no key";
 }
 
 TEST(HeadlessPlatformTest, EmptyQueueEndsAfterTheNextFrameOrAtOnceInABusyWait) {

@@ -267,6 +267,11 @@ void HeadlessPlatform::noteEmptyQueue() {
 
 uint8_t HeadlessPlatform::pollKey() {
     mods_ = {};
+    // A wait of no polls leaves nothing for a poll to find.
+    while (!events_.empty() && events_.front().kind == ScriptEvent::Wait &&
+           events_.front().count <= 0) {
+        events_.pop_front();
+    }
     if (events_.empty()) {
         noteEmptyQueue();
         return 0;
