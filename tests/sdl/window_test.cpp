@@ -157,6 +157,34 @@ TEST_F(SdlWindow, KeysComeAsMakeCodesInTheOrderTyped) {
     EXPECT_EQ(platform.pollKey(), 0) << "nothing waits";
 }
 
+TEST_F(SdlWindow, F11TogglesFullScreenAndBackToTheWindowAsItWas) {
+    page[0] = TextCell{219, 0x0E};
+    platform.showPage(page.data());
+    const auto fullScreen = [this] {
+        return (SDL_GetWindowFlags(platform.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    };
+    key(SDL_SCANCODE_F11);
+    EXPECT_EQ(platform.pollKey(), 0) << "F11 is the window's own, no key";
+    EXPECT_TRUE(fullScreen());
+    key(SDL_SCANCODE_F11, nullptr, true);
+    EXPECT_EQ(platform.pollKey(), 0);
+    EXPECT_TRUE(fullScreen()) << "holding F11 does not flicker between the two";
+    platform.showPage(page.data());
+    // The dummy screen is 1024x768: the page sits in its middle.
+    EXPECT_EQ(windowPixel(152, 184), 0xFFFF55u);
+
+    key(SDL_SCANCODE_F11);
+    EXPECT_EQ(platform.pollKey(), 0);
+    EXPECT_FALSE(fullScreen());
+    platform.waitVerticalRetrace();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(platform.window(), &w, &h);
+    EXPECT_EQ(w, 720);
+    EXPECT_EQ(h, 400);
+    platform.showPage(page.data());
+    EXPECT_EQ(windowPixel(0, 0), 0xFFFF55u) << "the page back in the window's corner";
+}
+
 TEST_F(SdlWindow, HoldsAtMostSixteenKeys) {
     for (int i = 0; i < 20; ++i) {
         key(static_cast<SDL_Scancode>(SDL_SCANCODE_A + i));

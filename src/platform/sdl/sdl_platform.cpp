@@ -247,7 +247,20 @@ void SdlPlatform::windowClosed() {
 
 void SdlPlatform::toggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) {
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    }
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+        // Without a window manager SDL keeps the screen's size for the window
+        // it gave back, and the page would be laid out for a surface larger
+        // than the window: cut off on the right and at the bottom.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != windowedWidth_ || h != windowedHeight_) {
+            SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        }
+    }
     fullRepaint_ = true;
 }
 

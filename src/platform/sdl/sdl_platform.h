@@ -108,6 +108,7 @@ private:
     void moveConsole(int x, int y);
 
     SDL_Window* window_ = nullptr;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // its size before full screen
     SDL_AudioDeviceID audioDevice_ = 0;
     std::string audioDriver_;
     bool sdlStarted_ = false;
