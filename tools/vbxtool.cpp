@@ -272,6 +272,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A slip of the keyboard must not turn the song into its own export.
+    std::error_code sameError;
+    if (std::filesystem::equivalent(songPath, outPath, sameError)) {
+        return fail("OUT is the song file itself: " + outPath);
+    }
     if (command == "nes") {
         return exportNes(songPath, outPath);
     }

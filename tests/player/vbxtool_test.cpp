@@ -120,6 +120,17 @@ TEST_P(VbxtoolErrors, FailWithoutWritingTheOutput) {
     EXPECT_TRUE(readFile(f.out).empty()) << c.name << ": nothing written";
 }
 
+TEST(Vbxtool, RefusesToWriteOverTheSongItself) {
+    const Files f = withSong("unused");
+    const std::vector<uint8_t> song = readFile(f.song);
+    for (const char* command : {"nes", "nsf"}) {
+        EXPECT_NE(vbxtool({command, f.song, f.dir + "/./tune.vbx"}), 0) << command;
+        EXPECT_EQ(readFile(f.song), song) << command << ": the song file was overwritten";
+    }
+    EXPECT_NE(vbxtool({"wav", f.song, f.song, "--seconds", "1"}), 0);
+    EXPECT_EQ(readFile(f.song), song) << "wav: the song file was overwritten";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, VbxtoolErrors,
     ::testing::Values(
