@@ -222,6 +222,10 @@ std::string HeadlessPlatform::toneText() const {
     return out;
 }
 
+uint64_t HeadlessPlatform::tickPeriod() const {
+    return 70ull * (divisor_ == 0 ? 65536u : divisor_);
+}
+
 void HeadlessPlatform::setFiftyRowMode() { ++fiftyRowCalls_; }
 
 void HeadlessPlatform::showPage(const TextCell* page) {
@@ -240,7 +244,7 @@ void HeadlessPlatform::waitVerticalRetrace() {
     if (handler_ == nullptr) {
         return;
     }
-    const uint64_t period = 70ull * (divisor_ == 0 ? 65536u : divisor_);
+    const uint64_t period = tickPeriod();
     while (nextTick_ <= clock_) {
         ++ticks_;
         handler_();
@@ -299,16 +303,14 @@ ModifierState HeadlessPlatform::readModifierState() { return mods_; }
 
 void HeadlessPlatform::installTickTimer(TickHandler handler) {
     handler_ = handler;
-    const uint64_t period = 70ull * (divisor_ == 0 ? 65536u : divisor_);
-    nextTick_ = clock_ + period;
+    nextTick_ = clock_ + tickPeriod();
 }
 
 void HeadlessPlatform::removeTickTimer() { handler_ = nullptr; }
 
 void HeadlessPlatform::setTimerDivisor(uint16_t divisor) {
     divisor_ = divisor;
-    const uint64_t period = 70ull * (divisor_ == 0 ? 65536u : divisor_);
-    nextTick_ = clock_ + period;
+    nextTick_ = clock_ + tickPeriod();
 }
 
 void HeadlessPlatform::speakerOn(uint16_t divisor) {

@@ -101,6 +101,8 @@ private:
     // frame is shown; a second before any retrace means a blocking wait.
     void noteEmptyQueue();
     void consoleWrite(char c);
+    // Clock units (input-clock cycles times 70) from one tick to the next.
+    uint64_t tickPeriod() const;
 
     std::deque<ScriptEvent> events_;
     std::vector<TextCell> display_;
