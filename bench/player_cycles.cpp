@@ -1,14 +1,17 @@
 // player_cycles: the NES player's CPU time per frame, counted in 6502 cycles
 // by running its play routine as an NSF player calls it, and its size.
 //
-//   player_cycles [PLAYER.prg]
+//   player_cycles [PLAYER.prg] [--songs DIR]
 //
 // Random songs (notes, instruments and effects on about half the cells, at
 // various speeds) give the average and the maximum a musician meets; the
 // worst cases put a new note and the same effect on all four channels on every
 // row at speed 1. Prints its figures; the player is found beside this program
-// unless named.
+// unless named. With --songs, each song measured is also written to DIR as a
+// song file (its name as printed, random ones numbered), for vbxtool cost and
+// the cost page to be read against these figures.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -28,6 +31,21 @@ constexpr int RandomSongs = 40;
 constexpr double NtscFrameCycles = 29780.5;
 constexpr int PlayerLimitBytes = 7894;
 constexpr int PlayerAimBytes = 3072;
+
+// Where --songs writes the songs measured; empty for nowhere.
+std::string gSongsFolder;
+
+void keepSong(const std::vector<uint8_t>& song, const std::string& name) {
+    if (gSongsFolder.empty()) {
+        return;
+    }
+    std::string file;
+    for (const char c : name) {
+        file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    std::ofstream out(gSongsFolder + "/" + file + ".vbx", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));
+}
 
 struct Figures {
     uint64_t frames = 0;
@@ -168,18 +186,19 @@ std::vector<uint8_t> crossingSong() {
 }
 
 bool measure(const std::vector<uint8_t>& player, const std::vector<uint8_t>& song, Figures& figures,
-             const char* name) {
+             const std::string& name) {
+    keepSong(song, name);
     std::vector<uint8_t> program = player;
     program.insert(program.end(), song.begin(), song.end());
     cpu6502::NsfMachine machine(program);
     if (!machine.init()) {
-        std::fprintf(stderr, "player_cycles: %s: %s\n", name, machine.error().c_str());
+        std::fprintf(stderr, "player_cycles: %s: %s\n", name.c_str(), machine.error().c_str());
         return false;
     }
     for (int f = 0; f < FramesPerSong; ++f) {
         const size_t before = machine.apuWrites().size();
         if (!machine.play()) {
-            std::fprintf(stderr, "player_cycles: %s: %s\n", name, machine.error().c_str());
+            std::fprintf(stderr, "player_cycles: %s: %s\n", name.c_str(), machine.error().c_str());
             return false;
         }
         const auto& writes = machine.apuWrites();
@@ -203,7 +222,14 @@ void print(const char* label, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string playerPath = argc > 1 ? argv[1] : VORBIX_PLAYER_FILE;
+    std::string playerPath = VORBIX_PLAYER_FILE;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--songs" && i + 1 < argc) {
+            gSongsFolder = argv[++i];
+        } else {
+            playerPath = argv[i];
+        }
+    }
     std::ifstream in(playerPath, std::ios::binary);
     const std::vector<uint8_t> player((std::istreambuf_iterator<char>(in)),
                                       std::istreambuf_iterator<char>());
@@ -219,7 +245,8 @@ int main(int argc, char** argv) {
     std::mt19937 random(12);
     Figures randomFigures;
     for (int s = 0; s < RandomSongs; ++s) {
-        if (!measure(player, randomSong(random), randomFigures, "random song")) {
+        if (!measure(player, randomSong(random), randomFigures,
+                     "random song " + std::to_string(s))) {
             return 1;
         }
     }

@@ -5,6 +5,7 @@
 //   vbxtool nsfe SONG.vbx OUT.nsfe [the same texts]   with the play time
 //   vbxtool nsf2 SONG.vbx OUT.nsf [the same texts]    NSF with the play time
 //   vbxtool wav SONG.vbx OUT.wav --seconds S     rendered by runnes --wav
+//   vbxtool cost SONG.vbx [--budget N]           the player's cycles and the bytes
 //
 // The player is found as the editor finds it (current folder, beside this
 // program, the install's data folder). Errors are one line on standard
@@ -29,6 +30,7 @@
 #include "song/nsf_export.h"
 #include "song/rom_image.h"
 #include "song/song_codec.h"
+#include "vbxtool_cost.h"
 
 namespace {
 
@@ -37,7 +39,8 @@ constexpr const char* Usage =
     "       vbxtool nsf SONG.vbx OUT.nsf [--title T] [--artist A] [--copyright C]\n"
     "       vbxtool nsfe SONG.vbx OUT.nsfe [--title T] [--artist A] [--copyright C]\n"
     "       vbxtool nsf2 SONG.vbx OUT.nsf [--title T] [--artist A] [--copyright C]\n"
-    "       vbxtool wav SONG.vbx OUT.wav --seconds S\n";
+    "       vbxtool wav SONG.vbx OUT.wav --seconds S\n"
+    "       vbxtool cost SONG.vbx [--budget N]\n";
 
 constexpr double MaxSeconds = 3600;
 
@@ -247,6 +250,9 @@ int exportWav(const std::string& songPath, const std::string& outPath, double se
 int main(int argc, char** argv) {
     // A closed output is a failed write that is reported, never a silent end.
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc >= 2 && std::string(argv[1]) == "cost") {
+        return runCostCommand(argc, argv, loadSong);
+    }
     if (argc < 4) {
         std::fputs(Usage, stderr);
         return 2;

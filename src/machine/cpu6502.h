@@ -3,10 +3,12 @@
 // the player and the song at $8000, and a record of every APU register write.
 //
 // Time is counted in CPU cycles (1789773 a second) from the machine's start.
-// For measuring the player and for tests; no emulation of sound.
+// The editor measures the player's cost per frame with it; the player's tests
+// read its register trace. No emulation of sound.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -112,14 +114,21 @@ public:
     int framesPlayed() const { return frame_ + 1; }
     const std::string& error() const { return error_; }
 
-    // Every APU register write since the start, in order.
+    // Every APU register write since the start, in order (none while
+    // recording is off).
     const std::vector<ApuWrite>& apuWrites() const { return writes_; }
+    // On at the start; off for long runs that only count cycles, so that the
+    // record does not grow with the song.
+    void recordWrites(bool on) { recordWrites_ = on; }
 
     // The timer period the pulse channel (0 or 1) or the triangle (2) plays
     // now: what $4002/$4003 set and the sweep unit changed since.
     int timerPeriod(int channel) const { return period_[channel]; }
     // The length counter of channel 0..3: non-zero while the note may sound.
     int lengthCounter(int channel) const { return length_[channel]; }
+
+    // Which of the 2 KiB of RAM the program has written since the start.
+    const std::bitset<2048>& ramWritten() const { return ramWritten_; }
 
     uint8_t peek(uint16_t address) const { return memory_[address]; }
     void poke(uint16_t address, uint8_t value) { memory_[address] = value; }
@@ -136,6 +145,8 @@ private:
     Cpu cpu_{*this};
     std::array<uint8_t, 65536> memory_{};
     std::vector<ApuWrite> writes_;
+    bool recordWrites_ = true;
+    std::bitset<2048> ramWritten_;
     int frame_ = -1;
     uint64_t lastCallCycles_ = 0;
     std::string error_;

@@ -1,4 +1,4 @@
-#include "cpu6502.h"
+#include "machine/cpu6502.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -674,6 +674,7 @@ uint8_t NsfMachine::read(uint16_t address, uint64_t cycle) {
 void NsfMachine::write(uint16_t address, uint8_t value, uint64_t cycle) {
     if (address < 0x2000) {
         memory_[address & 0x7FF] = value;
+        ramWritten_.set(address & 0x7FF);
         return;
     }
     if (address >= 0x6000 && address < 0x8000) {
@@ -684,7 +685,9 @@ void NsfMachine::write(uint16_t address, uint8_t value, uint64_t cycle) {
         return;
     }
     catchUp(cycle);
-    writes_.push_back({cycle, frame_, address, value});
+    if (recordWrites_) {
+        writes_.push_back({cycle, frame_, address, value});
+    }
     const int channel = (address - 0x4000) / 4;
     const int reg = address & 3;
     if (address == 0x4015) {
