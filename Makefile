@@ -11,10 +11,16 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# What running the editor needs: the editor, the player it plays songs with
+# and runnes for Enter; the tests, benchmarks and tools wait for make test.
+RUN_TARGETS = vorbix playvbx runnes
+
 # The editor starts in the folder make was called from, so that songs saved
 # by name land there and not in the build folder. Make's own PWD is the
 # caller's folder, also with make -C (a shell would reset it to the recipe's).
-run: build
+run: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	cd "$(or $(PWD),$(CURDIR))" && "$(abspath $(BUILD))/vorbix" $(if $(SONG),"$(SONG)")
 
 test: build

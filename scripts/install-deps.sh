@@ -13,6 +13,7 @@ PACKAGES=(
   cc65
   libretro-nestopia retroarch-dev libgme-dev
   xvfb xauth xdotool strace
+  imagemagick python3
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/help_page.h"
 #include "core/process_state.h"
 #include "core/program.h"
 #include "core/selection.h"
@@ -244,6 +245,18 @@ TEST_F(CoreTest, FullPageSkipsWaitingRepeatsOfItsOpeningKey) {
     dispatchKey();
     EXPECT_EQ(platform.pending(), 1u);
     EXPECT_EQ(gEditor.currentKey, 34);
+}
+
+// The help page says any key closes it: a key pressed right after it opened
+// does, where the greetings page drops it (above).
+TEST_F(CoreTest, HelpPageClosesOnTheFirstOtherKey) {
+    platform.queueKey(35, only(&ModifierState::leftCtrl));  // H
+    platform.queueKey(35);                                  // a repeat, skipped
+    platform.queueKey(57);                                  // Space: closes
+    platform.queueKey(44);                                  // left for the next iteration
+    dispatchKey();
+    EXPECT_EQ(platform.pending(), 1u);
+    EXPECT_EQ(std::memcmp(platform.display(), helpPage(), ScreenCells * sizeof(TextCell)), 0);
 }
 
 TEST_F(CoreTest, InitializeStartsTheTickAndShutdownPutsItBack) {

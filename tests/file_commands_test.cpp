@@ -16,6 +16,7 @@
 #include "platform/scan_codes.h"
 #include "screen/console.h"
 #include "screen/files_panel.h"
+#include "screen/message_words.h"
 #include "screen/views.h"
 #include "song/song.h"
 #include "song/song_io.h"
@@ -258,7 +259,6 @@ TEST_F(FileCommandTest, ALongMessageIsShortenedOnItsLine) {
         {"saved \xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4.vbx, 1F bytes",
          "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4.vbx",
          "saved \x84\x84\x84\x84\x84\x84\xAF, 1F bytes"},
-        {"Apa! the folder is read-only", "", "Apa! the folder is rea\xAF"},
         {"12345678901234567890123", "", "12345678901234567890123"},
         {"123456789012345678901234", "", "1234567890123456789012\xAF"},
         // Too little room around the name for a shortened one: the end is cut.
@@ -270,6 +270,46 @@ TEST_F(FileCommandTest, ALongMessageIsShortenedOnItsLine) {
         EXPECT_EQ(shown(47), c.shown) << c.text;
         EXPECT_EQ(shown(48), std::string(23, ' ')) << c.text;
     }
+}
+
+// Each reason the song files, the player and the emulator core give has a
+// wording that the line holds whole after "Apa!", reason first; one without
+// sends the musician to the terminal, which has the long form.
+TEST_F(FileCommandTest, AProblemIsWordedToFitTheLineWhole) {
+    const struct {
+        const char* reason;
+        const char* line;
+    } cases[] = {
+        {"no such file", "Apa! no such file"},
+        {"not a song", "Apa! not a song"},
+        {"a damaged song", "Apa! damaged song"},
+        {"the disk is read-only", "Apa! read-only disk"},
+        {"the folder is read-only", "Apa! read-only folder"},
+        {"the file is read-only", "Apa! read-only file"},
+        {"the disk is full", "Apa! disk full"},
+        {"the pipe's reader has gone", "Apa! pipe reader gone"},
+        {"Too many levels of symbolic links", "Apa! link loop"},
+        {"the player playvbx.prg is missing", "Apa! no playvbx.prg"},
+        {"the NES emulator core /x/nestopia_libretro.so was not found (it comes with the "
+         "Debian package libretro-nestopia)",
+         "Apa! no NES core"},
+        {"the emulator core refused the machine's state for temp.nes", "Apa! core refused state"},
+        {"the emulator core refused temp.nes (bad header)", "Apa! core refused song"},
+        {"short and new", "Apa! short and new"},
+        {"a reason nobody has worded for the line", "Apa! see terminal"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(problemLine("Apa!", c.reason), c.line);
+    }
+    for (size_t i = 0; i < shortWordingCount(); ++i) {
+        EXPECT_LE(problemLine("Apa!", shortWording(i)).size(), size_t{FilesMessageWidth})
+            << shortWording(i);
+    }
+    gFailure = "the disk is read-only";
+    platform.queueType("tune.vbx");
+    platform.queueKey(57);
+    runFileCommand(FileCommand::Save, recordPath);
+    EXPECT_EQ(platform.consoleOutput(), "Apa! the disk is read-only\n") << "the long form";
 }
 
 TEST_F(FileCommandTest, FailureSaysApaAndWhyUntilAKey) {

@@ -73,24 +73,27 @@ TEST_F(PlaySongTest, FailuresAreReportedWaitForAKeyAndRunNothing) {
         std::function<void()> arrange;
         std::string output;
         bool songFileLeft;  // temp.vbx holds the song afterwards
+        const char* line;   // the message line, whole in its 23 cells
     };
     const std::vector<Case> cases = {
-        {"player missing", [] {}, "apsvett!!!\n", true},
+        {"player missing", [] {}, "apsvett!!!\n", true, "apsvett!!!"},
         {"player too large", [] { writeBytes(PlayerFileName, Bytes(PlayerFileMaxBytes + 1, 0)); },
-         "\n779\nplayvbx.prg is too large: more than 16384 bytes\n", true},
+         "\n779\nplayvbx.prg is too large: more than 16384 bytes\n", true, "Apa! player too large"},
         {"temp.vbx is a folder",
          [this] {
              writeBytes(PlayerFileName, player);
              std::filesystem::create_directory("temp.vbx");
              writeBytes("temp.vbx/keep", {1});
          },
-         "temp.vbx is a folder: rename or remove it to play the song\n", false},
+         "temp.vbx is a folder: rename or remove it to play the song\n", false,
+         "Apa! temp.vbx is folder"},
         {"temp.vbx is an empty folder, which is kept",
          [this] {
              writeBytes(PlayerFileName, player);
              std::filesystem::create_directory("temp.vbx");
          },
-         "temp.vbx is a folder: rename or remove it to play the song\n", false},
+         "temp.vbx is a folder: rename or remove it to play the song\n", false,
+         "Apa! temp.vbx is folder"},
 
     };
     for (const Case& c : cases) {
@@ -110,6 +113,7 @@ TEST_F(PlaySongTest, FailuresAreReportedWaitForAKeyAndRunNothing) {
         playSong();
 
         EXPECT_EQ(platform.output, c.output);
+        EXPECT_EQ(platform.messageAtWait, c.line);
         EXPECT_EQ(platform.waitKeyCalls, 1) << "the message stays until a key is pressed";
         EXPECT_TRUE(platform.keys.empty()) << "that key is taken, not left for the editor";
         EXPECT_TRUE(platform.commands.empty()) << "nothing is played";
@@ -130,13 +134,17 @@ TEST_F(PlaySongTest, ARunnesThatCannotBeStartedIsReportedInTheWindow) {
     struct Case {
         int status;
         std::string output;
+        std::string line;  // the message line while it waits for a key
     };
     const std::vector<Case> cases = {
-        {127, "\n779\nrunnes not found: install it or put it on PATH to play the song\n"},
-        {126, "\n779\nrunnes cannot be run: make it executable to play the song\n"},
-        {-1, "\n779\nrunnes not found: install it or put it on PATH to play the song\n"},
-        {0, "\n779\n"},
-        {1, "\n779\n"},  // runnes ran and said on its own what went wrong
+        {127, "\n779\nrunnes not found: install it or put it on PATH to play the song\n",
+         "Apa! runnes not found"},
+        {126, "\n779\nrunnes cannot be run: make it executable to play the song\n",
+         "Apa! runnes can't run"},
+        {-1, "\n779\nrunnes not found: install it or put it on PATH to play the song\n",
+         "Apa! runnes not found"},
+        {0, "\n779\n", ""},
+        {1, "\n779\n", ""},  // runnes ran and said on its own what went wrong
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -148,6 +156,7 @@ TEST_F(PlaySongTest, ARunnesThatCannotBeStartedIsReportedInTheWindow) {
         platform.keys.push_back(44);
         playSong();
         EXPECT_EQ(platform.output, c.output);
+        EXPECT_EQ(platform.messageAtWait, c.line);
         EXPECT_EQ(platform.waitKeyCalls, c.output.size() > 5 ? 1 : 0);
     }
 }

@@ -112,14 +112,15 @@ void runFileCommand(FileCommand command, SongFileOperation operation) {
     }
     if (name.size() > FileNameCapacity) {
         // A shorter name than the one typed could be another song's file.
-        showMessageUntilKey("Name too long: " + std::to_string(FileNameCapacity) +
-                            " bytes at most; nothing was loaded or saved");
+        showMessageUntilKey("Apa! name too long",
+                            "Name too long: " + std::to_string(FileNameCapacity) +
+                                " bytes at most; nothing was loaded or saved");
         return;
     }
     const std::string path = pathInFolder(gFilesPanel.folder, name);
     std::string reason;
     if (!operation(path.c_str(), reason)) {
-        showMessageUntilKey("Apa! " + reason);
+        showProblemUntilKey("Apa!", reason);
         return;
     }
     refreshFilesPanel();

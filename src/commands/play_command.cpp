@@ -35,6 +35,28 @@ void removeFileOnly(const char* name) {
     }
 }
 
+// The message line's words for an image that could not be built; the
+// terminal has the report's whole message.
+std::string imageProblemLine(const RomImageReport& report) {
+    switch (report.error) {
+        case RomImageError::PlayerMissing:
+            return report.message;  // "apsvett!!!", as it always was
+        case RomImageError::SongUnreadable:
+            return "Apa! temp.vbx unread";
+        case RomImageError::PlayerTooLarge:
+            return "Apa! player too large";
+        case RomImageError::SongTooLarge:
+            return "Apa! song too large";
+        case RomImageError::DoesNotFit:
+            return "Apa! cartridge full";
+        case RomImageError::ImageUnwritable:
+            return "Apa! temp.nes unwritten";
+        case RomImageError::None:
+            break;
+    }
+    return problemLine("Apa!", report.message);
+}
+
 bool isFolder(const char* name) {
     struct stat info;
     return ::stat(name, &info) == 0 && S_ISDIR(info.st_mode);
@@ -73,12 +95,13 @@ void playSong() {
     removeFileOnly(TempSongFile);
     removeFileOnly(TempImageFile);
     if (isFolder(TempSongFile)) {
-        showMessageUntilKey("temp.vbx is a folder: rename or remove it to play the song");
+        showMessageUntilKey("Apa! temp.vbx is folder",
+                            "temp.vbx is a folder: rename or remove it to play the song");
         return;
     }
     std::string reason;
     if (!saveSong(TempSongFile, reason)) {
-        showMessageUntilKey("Apa! " + reason);
+        showProblemUntilKey("Apa!", reason);
         return;
     }
     RomImageReport report;
@@ -97,17 +120,20 @@ void playSong() {
         while (!message.empty() && message.back() == '\n') {
             message.pop_back();
         }
-        showMessageUntilKey(message);
+        showMessageUntilKey(imageProblemLine(report), message);
         return;
     }
     showMainScreen();
     const int status = gPlatform->runCommand(PlayCommand);
     setFiftyRowMode();
     if (status == CommandNotFound || status == CommandNotExecutable || status < 0) {
-        showMessageUntilKey(
-            status == CommandNotExecutable
-                ? "runnes cannot be run: make it executable to play the song"
-                : "runnes not found: install it or put it on PATH to play the song");
+        if (status == CommandNotExecutable) {
+            showMessageUntilKey("Apa! runnes can't run",
+                                "runnes cannot be run: make it executable to play the song");
+        } else {
+            showMessageUntilKey("Apa! runnes not found",
+                                "runnes not found: install it or put it on PATH to play the song");
+        }
     }
 }
 

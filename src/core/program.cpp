@@ -145,7 +145,7 @@ void dispatchKey() {
         showFullPage(picturePage(), PicturePageRows, KeyP);
     }
     if (mods.leftCtrl && gEditor.currentKey == KeyH) {
-        showFullPage(helpPage(), HelpPageRows, KeyH);
+        showPageUntilKey(helpPage(), HelpPageRows, KeyH);
     }
     handlePlaybackKey();
     if (anyModifierHeld()) {

@@ -79,7 +79,10 @@ std::vector<uint8_t> songForMode(const std::vector<uint8_t>& song) {
 }
 
 // Reports a failure to play as the play command does: a line, then a key.
-void reportFailure(const std::string& message) { showMessageUntilKey(message); }
+// The terminal has `what` and the whole reason.
+void reportFailure(const char* what, const std::string& reason) {
+    showMessageUntilKey(problemLine("Apa!", reason), what + reason);
+}
 
 void showMarks() {
     gPlayingMarks.mutedChannels = gPlayback.muteMask;
@@ -90,7 +93,7 @@ void showMarks() {
 bool startMachine(PlayMode mode, const std::vector<uint8_t>& song, int entry, int row) {
     if (!gPlayback.unavailable.empty()) {
         if (mode != PlayMode::Note) {
-            reportFailure("Cannot play: " + gPlayback.unavailable);
+            reportFailure("Cannot play: ", gPlayback.unavailable);
         }
         return false;
     }
@@ -108,7 +111,7 @@ bool startMachine(PlayMode mode, const std::vector<uint8_t>& song, int entry, in
         gPlayback.mode = PlayMode::Stopped;
         gPlatform->setSoundSource(nullptr);
         if (mode != PlayMode::Note) {
-            reportFailure("Cannot play: " + error);
+            reportFailure("Cannot play: ", error);
         }
         return false;
     }
@@ -280,7 +283,7 @@ void updatePlayback() {
         std::string error;
         if (!machine().swap(imageFor(songForMode(song), 0, 0), error)) {
             stopPlayback();
-            reportFailure("Playing stopped: " + error);
+            reportFailure("Playing stopped: ", error);
             return;
         }
         gPlayback.song = std::move(song);

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "screen/console.h"
+#include "screen/message_words.h"
 #include "screen/views.h"
 
 namespace vorbix {
@@ -180,11 +181,21 @@ void showMessage(const std::string& text, const std::string& name,
     gPlatform->writeText((terminalText + "\n").c_str());
 }
 
-void showMessageUntilKey(const std::string& text) {
-    showMessage(text);
+void showMessageUntilKey(const std::string& text) { showMessageUntilKey(text, text); }
+
+void showMessageUntilKey(const std::string& text, const std::string& terminalText) {
+    showMessage(text, "", terminalText);
     showMainScreen();
     gPlatform->waitKey();
     clearMessage();
+}
+
+std::string problemLine(const std::string& head, const std::string& reason) {
+    return head + " " + screenReason(reason, FilesMessageWidth - head.size() - 1);
+}
+
+void showProblemUntilKey(const std::string& head, const std::string& reason) {
+    showMessageUntilKey(problemLine(head, reason), head + " " + reason);
 }
 
 void setMessage(const std::string& text, const std::string& name) {

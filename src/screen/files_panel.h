@@ -52,6 +52,15 @@ void showMessage(const std::string& text, const std::string& name, const std::st
 // showMessage, a frame of the main screen to show it, a wait for a key
 // (taken, not acted on), and the message cleared.
 void showMessageUntilKey(const std::string& text);
+// The same with `text` on the line and `terminalText`, its long form, on the
+// terminal.
+void showMessageUntilKey(const std::string& text, const std::string& terminalText);
+// A failure, until a key as showMessageUntilKey: "HEAD REASON" on the
+// terminal, and on the line with the reason in its short wording, whole
+// (see message_words.h).
+void showProblemUntilKey(const std::string& head, const std::string& reason);
+// "HEAD REASON" as the line shows it.
+std::string problemLine(const std::string& head, const std::string& reason);
 // Shows `text` on the message line only; `name` as for showMessage.
 void setMessage(const std::string& text, const std::string& name = "");
 // Clears the message line: the key after a message.

@@ -33,6 +33,11 @@ const char* templateDrawingFault();
 
 // Shows `page` (its first rowCount rows, the rest cleared), skips waiting
 // repeats of `openingKey`, and returns once a further key has been pressed.
+// A different key already waiting is dropped without closing the page, as
+// the greetings and picture pages have always done.
 void showFullPage(const TextCell* page, int rowCount, uint8_t openingKey);
+// The same for a page that says any key closes it (the help page): there a
+// different key closes the page even when pressed right after it opened.
+void showPageUntilKey(const TextCell* page, int rowCount, uint8_t openingKey);
 
 }  // namespace vorbix

@@ -478,8 +478,10 @@ TEST(Playback, WithoutTheCoreTypedNotesUseTheSpeakerAndF9SaysWhy) {
     platform.queueKey(57);  // the key that ends the message
     vorbix::playSongFrom(0, 0);
     EXPECT_EQ(gPlayback.mode, PlayMode::Stopped);
-    EXPECT_NE(platform.screenText().find("Cannot play: "), std::string::npos)
+    EXPECT_NE(platform.screenText().find("Apa! no NES core"), std::string::npos)
         << platform.screenText();
+    EXPECT_EQ(platform.consoleOutput().rfind("Cannot play: the NES emulator core", 0), 0u)
+        << "the terminal has the whole reason: " << platform.consoleOutput();
     EXPECT_EQ(platform.pending(), 0u) << "the message waited for a key";
 
     EXPECT_FALSE(vorbix::openPlayback("/nonexistent/playvbx.prg"));

@@ -4,8 +4,9 @@
 # row shown, Scroll Lock and F12, F9 once more; Esc and Y while
 # the song plays end the program. The editor's account of its sound stream at
 # exit says the device got blocks, none of them found the stream dry, and
-# the first sound came soon after the key. Exit status 77 (skipped) only when
-# Xvfb or xdotool is not installed.
+# the first sound came soon after the key. Exit status 77 (skipped) when
+# Xvfb or xdotool is not installed, and after the other checks passed when
+# ImageMagick's import is missing for the follow check.
 set -uo pipefail
 
 vorbix=${1:?usage: xvfb_playback_test.sh PATH-TO-VORBIX SONG}
@@ -74,4 +75,9 @@ first=$(sed -n 's/.*block, \([0-9.-]*\) ms from.*/\1/p' <<<"$report")
 [ "${blocks:-0}" -gt 40 ] || fail "the device got only ${blocks:-no} blocks of the song"
 [ "${dry:-1}" -eq 0 ] || fail "$dry device blocks found the stream dry"
 awk -v t="${first:--1}" 'BEGIN { exit !(t >= 0 && t < 100) }' || fail "first sound ${first} ms after F9"
+if [ "$have_import" = 0 ]; then
+  echo "skipped: the follow check needs ImageMagick's import (scripts/install-deps.sh installs it);" \
+    "F9, F12, Esc and Y while playing passed, no dry block"
+  exit 77
+fi
 echo "PASS: F9 plays in the window, follow, F12, Esc and Y while playing; no dry block"

@@ -97,8 +97,8 @@ echo "PASS: window, keys, title, undo, recovery copy, file prompt, Apa!, exit pr
 # Closing the window as a window manager asks it to (WM_DELETE_WINDOW): the
 # first close raises the exit prompt, the second answers it.
 if ! command -v python3 >/dev/null 2>&1; then
-  echo "closing the window not tried: python3 is not installed"
-  exit 0
+  echo "skipped: closing the window needs python3 (scripts/install-deps.sh installs it)"
+  exit 77
 fi
 close_window() {
   python3 - "$1" <<'PY'
