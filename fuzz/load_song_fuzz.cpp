@@ -43,8 +43,8 @@ void checkSongInRange() {
         for (int row = 0; row < PatternRowCount; ++row) {
             for (int ch = 0; ch < ChannelCount; ++ch) {
                 const Cell& c = cellAt(p, row, ch);
-                if (c.note > 12 || c.octave > 7 || c.instrumentHigh > 1 || c.instrumentLow > 15 ||
-                    c.effect > 15 || c.paramHigh > 15 || c.paramLow > 15) {
+                if (c.note > NoteRelease || c.octave > 7 || c.instrumentHigh > 1 ||
+                    c.instrumentLow > 15 || c.effect > 15 || c.paramHigh > 15 || c.paramLow > 15) {
                     fail("cell field out of range");
                 }
             }

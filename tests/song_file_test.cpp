@@ -77,10 +77,13 @@ TEST_F(SongFileTest, SavedBytesMatchTheFormat) {
          [] { gSong.instruments[30].volume = 15; },
          8 + 93 + 1,
          {{5, {31, 0}}, {8, Bytes(90, 0)}, {98, {0x0F, 0x00, 0x00}}, {101, {0}}}},
-        {"effect 4 has no code but keeps its parameter",
+        {"effect 4: code 0 with its parameter, the digit in the extension",
          [] { cellAt(0, 0, 0) = makeCell(0, 0, 0, 4, 0x12); },
-         779,
-         {{6, {1}}, {11, {0x00, 0x00, 0x12}}}},
+         779 + 5 + 6 + 2 + 256,
+         {{6, {1}},
+          {11, {0x00, 0x00, 0x12}},
+          {779, {'V', 'B', 'X', 'E', 1, 'C', 'E', 'L', 'X', 0x02, 0x01, 0x18, 0x03, 0x04}},
+          {779 + 14, Bytes(255, 0)}}},
         {"pitch bounds: C- octave 7 is 96, C# octave 0 is 1",
          [] {
              cellAt(0, 0, 0) = makeCell(12, 7, 0, 0, 0);
@@ -119,10 +122,9 @@ TEST_F(SongFileTest, SavedBytesMatchTheFormat) {
     }
 }
 
-TEST_F(SongFileTest, EffectDigitsStoreTheirCodeAndComeBackOrAsNone) {
-    // Digit -> code stored, and the digit read back.
+TEST_F(SongFileTest, EffectDigitsStoreTheirCodeAndComeBackWhole) {
+    // Digit -> code stored in the first part; every digit comes back.
     const int storedCode[16] = {0, 4, 5, 6, 0, 0, 0, 7, 0, 0, 0, 0, 1, 3, 0, 2};
-    const int readBack[16] = {0, 1, 2, 3, 0, 0, 0, 7, 0, 0, 0, 0, 0xC, 0xD, 0, 0xF};
     for (int digit = 0; digit < 16; ++digit) {
         cellAt(0, digit, 0) = makeCell(1, 1, 0, digit, 0x5A);
     }
@@ -131,7 +133,7 @@ TEST_F(SongFileTest, EffectDigitsStoreTheirCodeAndComeBackOrAsNone) {
     ASSERT_TRUE(loadSong(dir.file("song.vbx").c_str()));
     for (int digit = 0; digit < 16; ++digit) {
         EXPECT_EQ(bytes[11 + 12 * digit + 1], storedCode[digit] << 5) << "effect digit " << digit;
-        EXPECT_EQ(cellAt(0, digit, 0).effect, readBack[digit]) << "effect digit " << digit;
+        EXPECT_EQ(cellAt(0, digit, 0).effect, digit) << "effect digit " << digit;
         EXPECT_EQ(cellAt(0, digit, 0).paramHigh, 5) << "effect digit " << digit;
         EXPECT_EQ(cellAt(0, digit, 0).paramLow, 0xA) << "effect digit " << digit;
     }
@@ -139,7 +141,7 @@ TEST_F(SongFileTest, EffectDigitsStoreTheirCodeAndComeBackOrAsNone) {
 
 // --- Save and reload ---------------------------------------------------------
 
-TEST_F(SongFileTest, RoundTripGivesTheSameSongExceptWhatTheFormatDrops) {
+TEST_F(SongFileTest, RoundTripGivesTheSameSongExceptUnstoredDigits) {
     uint32_t seed = 12345;
     auto next = [&seed](int bound) {
         seed = seed * 1103515245u + 12345u;
@@ -184,11 +186,6 @@ TEST_F(SongFileTest, RoundTripGivesTheSameSongExceptWhatTheFormatDrops) {
                 if (cell.note == 0) {
                     cell.octave = 0;  // not stored; the fresh Song holds 0
                 }
-                const bool coded = cell.effect <= 3 || cell.effect == 7 || cell.effect == 0xC ||
-                                   cell.effect == 0xD || cell.effect == 0xF;
-                if (!coded) {
-                    cell.effect = 0;
-                }
             }
         }
     }
@@ -198,7 +195,8 @@ TEST_F(SongFileTest, RoundTripGivesTheSameSongExceptWhatTheFormatDrops) {
     ASSERT_TRUE(resetProgramState());
     ASSERT_TRUE(loadSong(dir.file("song.vbx").c_str()));
     EXPECT_TRUE(songSnapshot() == expected) << "the reloaded Song differs from the saved one";
-    EXPECT_EQ(saved().size(), 8u + 3 * 30 + 100 + 770 * 31);
+    const Bytes again = saved();
+    EXPECT_EQ(announcedSongFileBytes(again.data()), 8u + 3 * 30 + 100 + 770 * 31);
 }
 
 // --- Loading over a Song -----------------------------------------------------

@@ -285,8 +285,7 @@ int transposeBlock(int pattern, const BlockRect& rect, int semitones) {
         for (int channel = 0; channel < ChannelCount; ++channel) {
             const int field = FieldsPerChannel * channel + NoteField;
             Cell& cell = cellAt(pattern, row, channel);
-            if (field < rect.firstField || field > rect.lastField || cell.note == 0 ||
-                cell.note > 12) {
+            if (field < rect.firstField || field > rect.lastField || !isPitchedNote(cell)) {
                 continue;
             }
             const int pitch = pitchIndex(cell) + semitones;

@@ -268,8 +268,9 @@ bool RecoveryCopy::writeName() {
 }
 
 bool RecoveryCopy::write() {
-    uint8_t bytes[SongFileLargestBytes];
-    const size_t size = encodeSong(bytes);
+    const std::vector<uint8_t> song = encodeSong();
+    const uint8_t* bytes = song.data();
+    const size_t size = song.size();
     // Whenever the program stops, the copy is a whole song file, the old or
     // the new one, and a power cut keeps it: the writer flushes the file and
     // its folder before it counts as written.

@@ -83,7 +83,7 @@ void typeIntoField() {
             }
             break;
         case 1:
-            typeDigit(&Cell::octave, 7, cell.note != 0);
+            typeDigit(&Cell::octave, 7, isPitchedNote(cell));
             break;
         case 2:
             typeDigit(&Cell::instrumentHigh, 1, cell.note != 0);

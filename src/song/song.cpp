@@ -6,11 +6,15 @@
 
 namespace vorbix {
 
-Song gSong = {{}, {}, 1, 6, {}};
+Song gSong = {{}, {}, 1, 6, {}, {}, {}, {}, {}};
 EditorState gEditor = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
 
 bool initSong() {
     std::memset(gSong.instruments, 0, sizeof gSong.instruments);
+    std::memset(gSong.sequences, 0, sizeof gSong.sequences);
+    gSong.title.clear();
+    gSong.author.clear();
+    gSong.copyright.clear();
     for (int p = 0; p < PatternCount; ++p) {
         if (gSong.patterns[p] != nullptr) {
             continue;
@@ -49,6 +53,12 @@ std::vector<uint8_t> songSnapshot() {
     add(&gSong.songLength, sizeof gSong.songLength);
     add(&gSong.speed, sizeof gSong.speed);
     add(gSong.instruments, sizeof gSong.instruments);
+    add(gSong.sequences, sizeof gSong.sequences);
+    for (const std::string* text : {&gSong.title, &gSong.author, &gSong.copyright}) {
+        const uint32_t length = static_cast<uint32_t>(text->size());
+        add(&length, sizeof length);
+        add(text->data(), text->size());
+    }
     return out;
 }
 

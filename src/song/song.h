@@ -3,7 +3,9 @@
 // program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vorbix {
@@ -17,10 +19,18 @@ constexpr int MaxSongLength = 127;
 constexpr int PatternBlockBytes = 2048;  // each Pattern's block; 1792 bytes used
 constexpr int PatternCellBytes = 1792;   // 64 rows x 4 channels x 7 bytes
 
+// The two note values beyond the twelve pitches: a cut silences the channel,
+// a release lets the instrument's sequences go on past their release points.
+// Neither has a pitch; the octave stays 0 and the instrument digits are kept
+// as an empty note keeps them.
+constexpr uint8_t NoteCut = 13;      // shown ^^^
+constexpr uint8_t NoteRelease = 14;  // shown ===
+
 // One entry of a Pattern: 7 one-byte fields.
 struct Cell {
-    uint8_t note;            // 0 none, 1..12 C#, D, D#, E, F, F#, G, G#, A, A#, B, C
-    uint8_t octave;          // 0..7; no meaning while note is 0
+    uint8_t note;            // 0 none, 1..12 C#, D, D#, E, F, F#, G, G#, A, A#, B, C,
+                             // NoteCut, NoteRelease
+    uint8_t octave;          // 0..7; no meaning unless note is 1..12
     uint8_t instrumentHigh;  // 0..1
     uint8_t instrumentLow;   // 0..15
     uint8_t effect;          // 0..15; 0 none
@@ -78,12 +88,58 @@ constexpr InstrumentField InstrumentFieldTable[InstrumentFieldCount] = {
 };
 // clang-format on
 
+// An instrument's four sequences, one per kind.
+enum SequenceKind : uint8_t { SequenceVolume, SequenceArpeggio, SequencePitch, SequenceDuty };
+constexpr int SequenceKindCount = 4;
+constexpr int SequenceMaxSteps = 252;
+constexpr uint8_t SequenceNoPoint = 0xFF;  // no loop, no release
+
+// How an arpeggio sequence's steps move the note: added to the note each
+// frame, as fixed semitones from C-0, or added to the last step's result.
+enum ArpeggioMode : uint8_t { ArpeggioAbsolute, ArpeggioFixed, ArpeggioRelative };
+
+// One sequence: a value per frame for steps 0..length-1. Length 0 is no
+// sequence (the rest then means nothing). `loop` is the step the end goes back
+// to; `release` the first step held back until a release note, so steps
+// 0..release-1 play before it; SequenceNoPoint for none.
+struct Sequence {
+    uint8_t length;   // 0..SequenceMaxSteps
+    uint8_t loop;     // 0..length-1 or SequenceNoPoint
+    uint8_t release;  // 0..length-1 or SequenceNoPoint
+    uint8_t mode;     // an ArpeggioMode for the arpeggio, 0 for the other kinds
+    int8_t steps[SequenceMaxSteps];
+};
+static_assert(sizeof(Sequence) == 256, "a Sequence is 256 bytes");
+
+// Whether `value` is a step a sequence of `kind` (with arpeggio `mode`) can
+// hold: volume 0..15, arpeggio -64..63 (fixed: a pitch index 1..96), pitch any,
+// duty 0..3.
+inline bool sequenceStepFits(int kind, int mode, int value) {
+    switch (kind) {
+        case SequenceVolume:
+            return value >= 0 && value <= 15;
+        case SequenceArpeggio:
+            return mode == ArpeggioFixed ? value >= 1 && value <= 96 : value >= -64 && value <= 63;
+        case SequenceDuty:
+            return value >= 0 && value <= 3;
+        default:
+            return true;
+    }
+}
+
+constexpr size_t SongTextMaxBytes = 255;  // each of title, author, copyright
+
 struct Song {
     Pattern* patterns[PatternCount];          // blocks obtained by initSong
     uint8_t orderList[OrderListSize];         // each 0..31
     int32_t songLength;                       // 1..127
     int32_t speed;                            // always 6
     Instrument instruments[InstrumentCount];  // Instrument n is element n - 1
+    // Instrument n's sequence of kind k is sequences[n - 1][k].
+    Sequence sequences[InstrumentCount][SequenceKindCount];
+    std::string title;  // UTF-8, at most SongTextMaxBytes each
+    std::string author;
+    std::string copyright;
 };
 
 struct EditorState {
@@ -117,7 +173,8 @@ bool initSong();
 bool resetProgramState();
 
 // Every byte of the Song that a load may change (Cells, OrderList, length,
-// speed, Instruments), flattened; for comparing the Song before and after.
+// speed, Instruments, sequences, texts with their lengths), flattened; for
+// comparing the Song before and after.
 std::vector<uint8_t> songSnapshot();
 
 // The Cell at row `row`, channel `channel` of Pattern `pattern`.
@@ -125,7 +182,10 @@ inline Cell& cellAt(int pattern, int row, int channel) {
     return gSong.patterns[pattern]->cells[row][channel];
 }
 
-// Semitone number 12 x octave + note: 1..96 for a Cell holding a note.
+// True for a note with a pitch, 1..12; false for none, a cut or a release.
+inline bool isPitchedNote(const Cell& cell) { return cell.note >= 1 && cell.note <= 12; }
+
+// Semitone number 12 x octave + note: 1..96; only for a pitched note.
 inline int pitchIndex(const Cell& cell) { return 12 * cell.octave + cell.note; }
 
 // 16 x high + low: 0..31, 0 naming no Instrument.

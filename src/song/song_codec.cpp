@@ -1,7 +1,10 @@
 #include "song/song_codec.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include "song/song_extension.h"
 
 namespace vorbix {
 
@@ -79,7 +82,8 @@ void unpackCell(const uint8_t* in, Cell& cell) {
 }  // namespace
 
 void packCell(const Cell& cell, uint8_t* out) {
-    out[0] = cell.note == 0 ? 0 : static_cast<uint8_t>(pitchIndex(cell));
+    // A cut or a release has no pitch: the first form keeps it as no note.
+    out[0] = isPitchedNote(cell) ? static_cast<uint8_t>(pitchIndex(cell)) : 0;
     out[1] = static_cast<uint8_t>(EffectCodeTable[cell.effect & 15] << 5 |
                                   (cell.instrumentHigh & 1) << 4 | (cell.instrumentLow & 15));
     out[2] = static_cast<uint8_t>((cell.paramHigh & 15) << 4 | (cell.paramLow & 15));
@@ -121,7 +125,19 @@ size_t encodeSong(uint8_t* out) {
             }
         }
     }
-    return at;
+    return encodeSongExtension(out, at, p);
+}
+
+std::vector<uint8_t> encodeSong() {
+    std::vector<uint8_t> bytes(SongFileLargestBytes);
+    bytes.resize(encodeSong(bytes.data()));
+    return bytes;
+}
+
+bool songNeedsExtension() {
+    // The extension is what follows the first form's announced end.
+    const std::vector<uint8_t> bytes = encodeSong();
+    return bytes.size() > announcedSongFileBytes(bytes.data());
 }
 
 std::string checkSongFile(const uint8_t* data, size_t size) {
@@ -168,6 +184,11 @@ std::string checkSongFile(const uint8_t* data, size_t size) {
 }
 
 bool decodeSong(const uint8_t* data, size_t size) {
+    std::vector<std::string> skipped;
+    return decodeSong(data, size, skipped);
+}
+
+bool decodeSong(const uint8_t* data, size_t size, std::vector<std::string>& skipped) {
     if (!checkSongFile(data, size).empty()) {
         return false;
     }
@@ -177,6 +198,11 @@ bool decodeSong(const uint8_t* data, size_t size) {
     const size_t instrumentsAt = SongFileHeaderBytes;
     const size_t orderAt = instrumentsAt + PackedInstrumentBytes * static_cast<size_t>(n);
     const size_t cellsAt = orderAt + static_cast<size_t>(length) + 2 * static_cast<size_t>(p);
+    const size_t end = announcedSongFileBytes(data);
+    const auto parts = std::make_unique<SongExtensionParts>();
+    if (size > end) {
+        decodeSongExtension(data, size, end, p, cellsAt, *parts, skipped);
+    }
 
     // Everything is checked: from here on the Song changes.
     for (int i = 0; i < n; ++i) {
@@ -197,6 +223,7 @@ bool decodeSong(const uint8_t* data, size_t size) {
     for (int k = p; k < PatternCount; ++k) {
         std::memset(gSong.patterns[k], 0, PatternCellBytes);
     }
+    applySongExtension(*parts);
     return true;
 }
 

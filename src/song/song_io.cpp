@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "song/file_io.h"
 #include "song/song_codec.h"
@@ -86,10 +87,9 @@ bool saveSong(const char* fileName, std::string& reason) {
         reason = "no name";
         return false;
     }
-    uint8_t bytes[SongFileLargestBytes];
-    const size_t size = encodeSong(bytes);
+    const std::vector<uint8_t> bytes = encodeSong();
     std::string error;
-    if (writeWholeFile(fileName, bytes, size, error)) {
+    if (writeWholeFile(fileName, bytes.data(), bytes.size(), error)) {
         reason.clear();
         return true;
     }
@@ -98,6 +98,11 @@ bool saveSong(const char* fileName, std::string& reason) {
 }
 
 bool loadSong(const char* fileName, std::string& reason) {
+    std::vector<std::string> skipped;
+    return loadSong(fileName, reason, skipped);
+}
+
+bool loadSong(const char* fileName, std::string& reason, std::vector<std::string>& skipped) {
     if (fileName == nullptr || fileName[0] == '\0') {
         reason = "no name";
         return false;
@@ -115,23 +120,33 @@ bool loadSong(const char* fileName, std::string& reason) {
         reason = "it is a folder";
         return false;
     }
-    // Only the bytes the header announces are read; whatever follows them is
-    // not part of the song.
-    uint8_t bytes[SongFileLargestBytes + 1];
-    size_t size = readUpTo(fd, bytes, SongFileHeaderBytes);
-    if (size == SongFileHeaderBytes) {
-        const size_t announced = announcedSongFileBytes(bytes);
-        if (announced <= sizeof bytes) {
-            size += readUpTo(fd, bytes + size, announced - size);
-        }
+    // The first form's bytes as the header announces them, then whatever
+    // follows up to the largest song file: an extension, or bytes that are no
+    // part of the song.
+    std::vector<uint8_t> bytes(SongFileLargestBytes + 1);
+    size_t size = readUpTo(fd, bytes.data(), SongFileHeaderBytes);
+    if (size == SongFileHeaderBytes && announcedSongFileBytes(bytes.data()) <= bytes.size()) {
+        size += readUpTo(fd, bytes.data() + size, bytes.size() - size);
     }
     ::close(fd);
-    if (decodeSong(bytes, size)) {
+    const bool larger = size > static_cast<size_t>(SongFileLargestBytes);
+    if (larger) {
+        size = SongFileLargestBytes;
+    }
+    std::vector<std::string> notes;
+    if (decodeSong(bytes.data(), size, notes)) {
+        const size_t end = announcedSongFileBytes(bytes.data());
+        if (larger && size - end >= sizeof SongExtensionMagic &&
+            std::memcmp(bytes.data() + end, SongExtensionMagic, sizeof SongExtensionMagic) == 0) {
+            notes.push_back("the file is larger than any song: bytes after " +
+                            std::to_string(SongFileLargestBytes) + " not read");
+        }
+        skipped = std::move(notes);
         reason.clear();
         return true;
     }
     // Only a file that starts as a song can be a damaged one.
-    const bool songMagic = size >= 3 && std::memcmp(bytes, "VBX", 3) == 0;
+    const bool songMagic = size >= 3 && std::memcmp(bytes.data(), "VBX", 3) == 0;
     reason = songMagic ? "a damaged song" : "not a song";
     return false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vorbix {
 
@@ -21,5 +22,8 @@ bool loadSong(const char* fileName);
 // "" on success.
 bool saveSong(const char* fileName, std::string& reason);
 bool loadSong(const char* fileName, std::string& reason);
+// As loadSong, with `skipped` set to one phrase for each part of a second-form
+// file's extension that was left out (see decodeSong); empty when none was.
+bool loadSong(const char* fileName, std::string& reason, std::vector<std::string>& skipped);
 
 }  // namespace vorbix
