@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cpu6502.h"
+#include "song/player_interface.h"
 #include "song/song.h"
 #include "song/song_codec.h"
 
@@ -29,7 +30,7 @@ namespace {
 constexpr int FramesPerSong = 3000;
 constexpr int RandomSongs = 40;
 constexpr double NtscFrameCycles = 29780.5;
-constexpr int PlayerLimitBytes = 7894;
+constexpr int PlayerLimitBytes = vorbix::player::MaxBytes;
 constexpr int PlayerAimBytes = 3072;
 
 // Where --songs writes the songs measured; empty for nowhere.

@@ -1,14 +1,17 @@
 # Fails the build when playvbx.prg breaks what the cartridge image and NSF
-# players rely on: entry points at $8000, $8003, $8006 and $8015, the song
-# right behind the code, and room for the largest song file (7894 bytes).
+# players rely on: its entry points, the song right behind the code, and room
+# for the largest song file. The values come from the player's interface
+# (INTERFACE, written by song_layout.cpp).
+include(${INTERFACE})
+
 file(SIZE ${PRG} size)
-if(size GREATER 7894)
-  message(FATAL_ERROR "playvbx.prg is ${size} bytes; at most 7894 fit beside the largest song")
+if(size GREATER PLAYER_MAX_BYTES)
+  message(FATAL_ERROR
+    "playvbx.prg is ${size} bytes; at most ${PLAYER_MAX_BYTES} fit beside the largest song")
 endif()
 
 file(STRINGS ${LABELS} lines REGEX "^al [0-9A-F]+ \\.")
-set(expected reset_entry=8000 init_entry=8003 play_entry=8006 nmi=8015)
-foreach(pair ${expected})
+foreach(pair ${PLAYER_ENTRIES})
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 name)
   list(GET pair 1 address)
@@ -30,7 +33,7 @@ foreach(line ${lines})
     set(songAt ${CMAKE_MATCH_1})
   endif()
 endforeach()
-math(EXPR end "0x8000 + ${size}" OUTPUT_FORMAT HEXADECIMAL)
+math(EXPR end "0x${PLAYER_LOAD_ADDRESS} + ${size}" OUTPUT_FORMAT HEXADECIMAL)
 math(EXPR songAtValue "0x${songAt}" OUTPUT_FORMAT HEXADECIMAL)
 if(NOT songAtValue STREQUAL end)
   message(FATAL_ERROR "playvbx.prg: SongData is at ${songAtValue}, the player ends at ${end}")

@@ -15,19 +15,20 @@
 
 #include "nescore/core.h"
 #include "platform/platform.h"
+#include "song/player_interface.h"
 
 namespace vorbix {
 
 // The player's host interface: fixed bytes of the player (CPU addresses) that
 // a host patches in its own copy of the image, and fixed RAM the player keeps
 // its position in and reads its mute mask from.
-constexpr uint16_t PlayerStartEntryAddress = 0x8009;
-constexpr uint16_t PlayerStartRowAddress = 0x800A;
-constexpr uint16_t PlayerEntryRam = 0x0300;    // order entry whose row sounds
-constexpr uint16_t PlayerRowRam = 0x0301;      // row that sounds
-constexpr uint16_t PlayerFrameRam = 0x0302;    // frame within that row
-constexpr uint16_t PlayerStoppedRam = 0x0303;  // non-zero after F00
-constexpr uint16_t PlayerMuteRam = 0x0304;     // bit c mutes channel c
+constexpr uint16_t PlayerStartEntryAddress = player::StartEntryByte;
+constexpr uint16_t PlayerStartRowAddress = player::StartRowByte;
+constexpr uint16_t PlayerEntryRam = player::PlayingEntryRam;  // order entry whose row sounds
+constexpr uint16_t PlayerRowRam = player::PlayingRowRam;      // row that sounds
+constexpr uint16_t PlayerFrameRam = player::PlayingFrameRam;  // frame within that row
+constexpr uint16_t PlayerStoppedRam = player::StoppedRam;     // non-zero after F00
+constexpr uint16_t PlayerMuteRam = player::MuteMaskRam;       // bit c mutes channel c
 
 // Frames the player's reset spends before its first `play` (two waits for
 // the vertical blank, then init): run, not heard, when the machine starts.

@@ -8,6 +8,7 @@
 #include "screen/console.h"
 #include "screen/files_panel.h"
 #include "screen/views.h"
+#include "song/player_interface.h"
 #include "song/rom_image.h"
 #include "song/song_codec.h"
 
@@ -60,8 +61,8 @@ std::vector<uint8_t> imageFor(const std::vector<uint8_t>& song, int entry, int r
     const std::vector<uint8_t>& player = playerBytes();
     std::vector<uint8_t> image =
         layOutRomImage(player.data(), player.size(), song.data(), song.size());
-    const size_t entryAt = CartridgeHeaderBytes + (PlayerStartEntryAddress - 0x8000);
-    const size_t rowAt = CartridgeHeaderBytes + (PlayerStartRowAddress - 0x8000);
+    const size_t entryAt = CartridgeHeaderBytes + player::fileOffset(PlayerStartEntryAddress);
+    const size_t rowAt = CartridgeHeaderBytes + player::fileOffset(PlayerStartRowAddress);
     if (image.empty() || player.size() <= rowAt - CartridgeHeaderBytes) {
         return {};
     }

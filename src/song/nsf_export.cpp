@@ -6,16 +6,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "song/player_interface.h"
 #include "song/rom_image.h"
+#include "song/song_codec.h"
 
 namespace vorbix {
 
 namespace {
 
 // The player's fixed entry points and the NSF header fields that name them.
-constexpr uint16_t LoadAddress = 0x8000;
-constexpr uint16_t InitAddress = 0x8003;
-constexpr uint16_t PlayAddress = 0x8006;
+constexpr uint16_t LoadAddress = player::LoadAddress;
+constexpr uint16_t InitAddress = player::InitEntry;
+constexpr uint16_t PlayAddress = player::PlayEntry;
 constexpr uint16_t NtscPlayMicroseconds = 16639;
 constexpr uint16_t PalPlayMicroseconds = 19997;
 constexpr size_t NsfHeaderBytes = 128;
@@ -23,17 +25,17 @@ constexpr size_t NsfTextFieldBytes = 32;
 constexpr const char* UnknownText = "<?>";
 
 // Song file layout, as the player reads it.
-constexpr size_t HeaderSpeed = 4;
-constexpr size_t HeaderInstruments = 5;
-constexpr size_t HeaderPatterns = 6;
-constexpr size_t HeaderLength = 7;
-constexpr size_t HeaderBytes = 8;
-constexpr int Rows = 64;
-constexpr int Channels = 4;
-constexpr int MaxPatterns = 32;
-constexpr size_t RowBytes = 12;
-constexpr uint8_t CodeSpeed = 2;  // Fxx
-constexpr uint8_t CodeBreak = 3;  // Dxx
+constexpr size_t HeaderSpeed = SongHeaderSpeedAt;
+constexpr size_t HeaderInstruments = SongHeaderInstrumentCountAt;
+constexpr size_t HeaderPatterns = SongHeaderPatternCountAt;
+constexpr size_t HeaderLength = SongHeaderLengthAt;
+constexpr size_t HeaderBytes = SongFileHeaderBytes;
+constexpr int Rows = PatternRowCount;
+constexpr int Channels = ChannelCount;
+constexpr int MaxPatterns = PatternCount;
+constexpr size_t RowBytes = size_t(PackedCellBytes) * ChannelCount;
+constexpr uint8_t CodeSpeed = EffectCodeTable[0xF];
+constexpr uint8_t CodeBreak = EffectCodeTable[0xD];
 
 const std::string& orUnknown(const std::string& text) {
     static const std::string unknown = UnknownText;
@@ -167,7 +169,7 @@ SongPlayTime songPlayTime(const uint8_t* song, size_t size) {
                 if (command < 0 || param < 0) {
                     break;
                 }
-                const uint8_t code = uint8_t(command >> 5);
+                const uint8_t code = uint8_t(command >> player::CellEffectShift);
                 if (code == CodeSpeed && param == 0) {
                     stop = true;
                 } else if (code == CodeSpeed) {

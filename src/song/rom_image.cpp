@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "song/file_io.h"
+#include "song/player_interface.h"
 
 namespace vorbix {
 
@@ -11,9 +12,9 @@ namespace {
 
 constexpr uint8_t CartridgeHeader[CartridgeHeaderBytes] = {0x4E, 0x45, 0x53, 0x1A, 0x02, 0x01};
 constexpr int VectorsOffset = 32778;  // file offset of CPU address 0xFFFA
-constexpr uint16_t NmiVector = 0x8015;
-constexpr uint16_t ResetVector = 0x8000;
-constexpr uint16_t IrqVector = 0x8000;
+constexpr uint16_t NmiVector = player::NmiEntry;
+constexpr uint16_t ResetVector = player::ResetEntry;
+constexpr uint16_t IrqVector = player::ResetEntry;
 constexpr int ChrBytes = 8192;
 
 // Reads the whole of `fileName` into `buffer`, taking at most `limit` + 1

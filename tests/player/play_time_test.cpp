@@ -67,8 +67,8 @@ std::vector<Position> playerPositions(const std::vector<uint8_t>& song, int fram
             ADD_FAILURE() << machine.error();
             return out;
         }
-        out.push_back({machine.peek(0x300), machine.peek(0x301), machine.peek(0x302),
-                       machine.peek(0x303) != 0});
+        out.push_back({machine.peek(PlayingOrderRam), machine.peek(PlayingRowRam),
+                       machine.peek(PlayingFrameRam), machine.peek(StoppedRam) != 0});
     }
     return out;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "song/player_interface.h"
+
 namespace nescore {
 class Core;
 }
@@ -94,16 +96,18 @@ Sound renderSong(const SongBytes& song, double seconds);
 // failed) when it cannot be built.
 std::vector<uint8_t> buildImage(const SongBytes& song);
 // Offset in an iNES image of the player byte at CPU address `address`.
-inline size_t imageOffset(int address) { return 16 + size_t(address - 0x8000); }
+inline size_t imageOffset(int address) {
+    return 16 + size_t(vorbix::player::fileOffset(uint16_t(address)));
+}
 
 // Fixed places of the player that a host reads and writes.
-constexpr int StartOrderByte = 0x8009;
-constexpr int StartRowByte = 0x800A;
-constexpr int PlayingOrderRam = 0x0300;
-constexpr int PlayingRowRam = 0x0301;
-constexpr int PlayingFrameRam = 0x0302;
-constexpr int StoppedRam = 0x0303;
-constexpr int MuteMaskRam = 0x0304;
+constexpr int StartOrderByte = vorbix::player::StartEntryByte;
+constexpr int StartRowByte = vorbix::player::StartRowByte;
+constexpr int PlayingOrderRam = vorbix::player::PlayingEntryRam;
+constexpr int PlayingRowRam = vorbix::player::PlayingRowRam;
+constexpr int PlayingFrameRam = vorbix::player::PlayingFrameRam;
+constexpr int StoppedRam = vorbix::player::StoppedRam;
+constexpr int MuteMaskRam = vorbix::player::MuteMaskRam;
 
 // An image played on the emulator core inside the test, frame by frame, with
 // its RAM at hand between frames.

@@ -1,0 +1,235 @@
+; Channel output: what reaches the sound registers. Periods go to registers
+; 2 and 3 without clicks, volumes to register 0 (the triangle's linear
+; counter to $4008), and the mute mask silences a channel that runs on.
+
+.segment "CODE"
+
+; The triangle has no volume: C00 holds its linear counter at 0 (silent),
+; any other Cxx holds it full so the note sounds until the next one.
+; Keeps X and Y; clobbers A.
+.proc triangleVolume
+        lda     chActive,x
+        beq     @done
+        lda     #HELD
+        sta     chFramesLeft,x
+        lda     chVolume,x
+        and     #$0F
+        beq     @mute
+        lda     #$FF
+        bne     @write
+@mute:
+        lda     #$80
+@write:
+        sta     chTriangle,x
+        ; The counter takes the new value only after register 3 is written,
+        ; at the frame's end.
+        lda     #1
+        sta     chStart,x
+        jmp     writeTriangle
+@done:
+        rts
+.endproc
+
+; $4008 for the triangle (X = TRIANGLE): its value, or $80 while muted, a
+; linear counter of 0. Keeps X and Y; clobbers A.
+.proc writeTriangle
+        lda     muteMask
+        and     #1 << (TRIANGLE / 4)
+        beq     @sound
+        lda     #$80
+        bne     @store
+@sound:
+        lda     chTriangle,x
+@store:
+        sta     $4008
+        rts
+.endproc
+
+; Each frame: a change of the triangle's mute bit reaches $4008. Muting
+; writes register 3 as well, for the counter to take the 0 at once; unmuting
+; brings back a held note, while a note that runs out on its own stays
+; silent until the next one. Clobbers A, X.
+.proc updateTriangle
+        ldx     #TRIANGLE
+        lda     muteMask
+        and     #1 << (TRIANGLE / 4)
+        cmp     chMuted,x
+        beq     @done
+        sta     chMuted,x
+        lda     chActive,x
+        beq     @done
+        lda     chMuted,x
+        bne     @mute
+        lda     chTriangle,x
+        bpl     @done
+        sta     $4008
+        rts
+@mute:
+        lda     #$80
+        sta     $4008
+        jmp     writePeriodAlways
+@done:
+        rts
+.endproc
+
+; Register 0 of pulse or noise channel X from A: while the channel is muted,
+; constant volume 0 in place of its sound. Keeps X; clobbers A, Y.
+.proc writeReg0
+        tay
+        lda     muteMask
+        and     ChannelBit,x
+        beq     @sound
+        tya
+        and     #$E0
+        ora     #$10
+        tay
+@sound:
+        tya
+        cpx     #NOISE
+        bne     @store
+        and     #$3F
+@store:
+        sta     $4000,x
+        rts
+.endproc
+
+.segment "RODATA"
+; Channel X's bit in the mute mask and in $4015.
+ChannelBit:
+        .byte   1, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 8
+.segment "CODE"
+
+; Writes the period of channel X to registers 2 and 3. Register 3 restarts
+; the length counter, the envelope and (on the pulse channels) the wave's
+; phase, a click: writePeriod, for a pitch that moves without a new note,
+; writes only register 2 while the high bits stay. Where they change by one
+; on a pulse channel, the sweep unit changes them: with the low byte at $FF
+; (rising) or $00 (falling), a sweep of shift 7 moves the period by 2 x high
+; + 1 at most and so carries it into the next high bits, clocked once at
+; once through $4017; then the low byte is written. The triangle's phase
+; does not restart, so it writes register 3; so does a pulse channel whose
+; instrument runs the sweep itself, or a jump of more than one step, unless
+; the note has ended.
+; Keeps X and Y; clobbers A, tmp, tmp2.
+.proc writePeriod
+        lda     chPeriodHi,x
+        cmp     chLastHi,x
+        beq     @low
+        cpx     #TRIANGLE
+        beq     @restart
+        lda     chReg1,x
+        bmi     @restart
+        lda     chPeriodHi,x
+        sec
+        sbc     chLastHi,x
+        cmp     #1
+        beq     @rising
+        cmp     #$FF
+        bne     @restart
+        lda     #$00            ; falling: subtract from $x00
+        sta     tmp2
+        lda     #$8F            ; enabled, period 0, negate, shift 7
+        bne     @sweep
+@rising:
+        lda     #$FF            ; rising: add to $xFF
+        sta     tmp2
+        lda     #$87            ; enabled, period 0, shift 7
+@sweep:
+        sta     tmp
+        lda     #$40            ; restart the frame sequence: no clock of
+        sta     $4017           ; its own comes in the next few thousand cycles
+        lda     tmp2
+        sta     $4002,x
+        lda     tmp
+        sta     $4001,x
+        lda     #$C0            ; five-step mode: clocks the sweep at once
+        sta     $4017
+        lda     #$08            ; sweep off again, negate set
+        sta     $4001,x
+        lda     #$40            ; back to the four-step sequence
+        sta     $4017
+        lda     chPeriodHi,x
+        sta     chLastHi,x
+@low:
+        lda     chPeriodLo,x
+        sta     $4002,x
+        rts
+@restart:
+        ; Register 3 would also bring back a note that has ended by its
+        ; length: such a note moves only its low byte.
+        lda     $4015
+        and     ChannelBit,x
+        beq     @low
+        cpx     #TRIANGLE
+        bne     writePeriodAlways
+        lda     chFramesLeft,x
+        beq     @low
+        ; falls through to writePeriodAlways
+.endproc
+
+; Registers 2 and 3 of channel X from its period: starts the note in the
+; chip. Keeps X and Y; clobbers A.
+.proc writePeriodAlways
+        lda     chPeriodLo,x
+        sta     $4002,x
+        lda     chPeriodHi,x
+        sta     chLastHi,x
+        ora     chReg3,x
+        sta     $4003,x
+        rts
+.endproc
+
+; Whether a note sounds on channel X (not the noise channel): one has
+; started, no C00 silenced it, its length counter runs ($4015) and, on the
+; triangle, its own length has not run out. Z clear when it sounds. Keeps
+; X and Y; clobbers A.
+.proc isSounding
+        lda     chActive,x
+        beq     @done
+        lda     chVolume,x
+        cmp     #$80            ; C00
+        beq     @silent
+        lda     $4015
+        and     ChannelBit,x
+        beq     @done
+        cpx     #TRIANGLE
+        bne     @done
+        lda     chFramesLeft,x
+@done:
+        rts
+@silent:
+        lda     #0
+        rts
+.endproc
+
+; Register 0 of pulse or noise channel X for this frame: the instrument's
+; value, or its Cxx volume at constant volume, lowered by tremolo.
+; Keeps X; clobbers A, Y, tmp, tmp2.
+.proc updateVolume
+        lda     chActive,x
+        beq     @done
+        lda     chVolume,x
+        bpl     @instrumentVolume
+        and     #$0F
+        sta     tmp
+        lda     chReg0,x
+        and     #$E0
+        ora     #$10
+        ora     tmp
+        bne     @haveValue
+@instrumentVolume:
+        lda     chReg0,x
+@haveValue:
+        sta     tmp
+        lda     chTremolo,x
+        beq     @write
+        lda     tmp
+        and     #$10
+        beq     @write          ; an envelope note has no volume to vary
+        jsr     tremolo
+@write:
+        lda     tmp
+        jmp     writeReg0
+@done:
+        rts
+.endproc
