@@ -37,7 +37,7 @@ constexpr uint8_t CellInstrumentMask = 0x1F;
 // The room in the 32 KiB beside the largest first-form song file and the six
 // vector bytes: the most the player may grow to.
 constexpr int CartridgeRoomBytes = 0x8000 - 6;
-constexpr int MaxBytes = CartridgeRoomBytes - SongFileLargestBytes;
+constexpr int MaxBytes = CartridgeRoomBytes - SongFirstFormLargestBytes;
 static_assert(MaxBytes == 7894);
 
 // Offset in a player file of the byte at CPU address `address`.
