@@ -5,14 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "commands/file_commands.h"
 #include "commands/play_command.h"
-#include "core/edit_keys.h"
-#include "core/help_page.h"
-#include "core/selection.h"
+#include "core/key_table.h"
 #include "edit/recovery.h"
 #include "edit/session.h"
-#include "editors/editors.h"
 #include "platform/scan_codes.h"
 #include "playback/playback.h"
 #include "preview/preview.h"
@@ -45,24 +41,6 @@ void showTitle() {
     if (gPlatform->title() != title) {
         gPlatform->setTitle(title.c_str());
     }
-}
-
-// The load and save commands, telling the session which file the Song now
-// matches: a load is one undo step, a save leaves the history as it is.
-bool loadAndNote(const char* fileName, std::string& reason) {
-    if (!loadSong(fileName, reason)) {
-        return false;
-    }
-    noteSongLoaded(fileName);
-    return true;
-}
-
-bool saveAndNote(const char* fileName, std::string& reason) {
-    if (!saveSong(fileName, reason)) {
-        return false;
-    }
-    noteSongSaved(fileName);
-    return true;
 }
 
 // Puts back what initialize changed before its last step could fail.
@@ -136,34 +114,10 @@ void dispatchKey() {
         clearMessage();  // a message stays until the next key
     }
     beginKey();
-    handleEditKey();
-    const ModifierState& mods = gConsole.modifiers;
-    if (mods.leftCtrl && gEditor.currentKey == KeyG) {
-        showFullPage(greetingsPage(), GreetingsPageRows, KeyG);
+    if (keyEndsSelection(gEditor.currentKey, gConsole.modifiers)) {
+        gEdit.selection = {};
     }
-    if (mods.leftCtrl && gEditor.currentKey == KeyP) {
-        showFullPage(picturePage(), PicturePageRows, KeyP);
-    }
-    if (mods.leftCtrl && gEditor.currentKey == KeyH) {
-        showPageUntilKey(helpPage(), HelpPageRows, KeyH);
-    }
-    handlePlaybackKey();
-    if (anyModifierHeld()) {
-        return;
-    }
-    if (gEditor.currentKey == KeyEsc) {
-        runExitPrompt();
-    }
-    handleSelectionKey();
-    if (gEditor.editMode == 0) {
-        handlePatternKey();
-    }
-    if (gEditor.editMode == 1) {
-        handleInstrumentKey();
-    }
-    if (gEditor.editMode == 2) {
-        handleOrderListKey();
-    }
+    runKeyRows(KeyStep::Dispatch);
 }
 
 void runIteration() {
@@ -171,18 +125,7 @@ void runIteration() {
     silencePreviewIfDue(gEditor.previewStartTick);
     dispatchKey();
     recordChanges();
-    const bool leftCtrl = gConsole.modifiers.leftCtrl != 0;
-    if (leftCtrl && gEditor.currentKey == KeyL) {
-        stopPlayback();
-        runFileCommand(FileCommand::Load, loadAndNote);
-    }
-    if (leftCtrl && gEditor.currentKey == KeyS) {
-        runFileCommand(FileCommand::Save, saveAndNote);
-    }
-    if (gEditor.currentKey == KeyEnter) {
-        stopPlayback();
-        playSong();
-    }
+    runKeyRows(KeyStep::Command);
     recordChanges();
     if (gRecovery != nullptr) {
         gRecovery->setSongName(gEdit.fileName);
