@@ -11,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-#include "core/key_table.h"
 #include "edit/clipboard.h"
 #include "edit/history.h"
 #include "edit/session.h"
@@ -70,13 +69,13 @@ void prepare() {
 }
 
 void patternKey(int pattern, int row, int channel, int column, uint8_t key) {
-    gEditor.editMode = EditMode::Pattern;
+    gEditor.editMode = 0;
     gEditor.currentPattern = pattern;
     gEditor.currentRow = row;
     gEditor.currentChannel = channel;
     gEditor.cursorColumn = column;
     gEditor.currentKey = key;
-    runKeyRows(KeyStep::Dispatch, KeyArea::Pattern);
+    handlePatternKey();
 }
 
 ClipBlock blockOf(int pattern) {
@@ -104,25 +103,23 @@ const std::vector<std::pair<const char*, std::function<void(int)>>> Kinds = {
      }},
     {"instrument_field",
      [](int i) {
-         gEditor.editMode = EditMode::Instrument;
+         gEditor.editMode = 1;
          gEditor.currentInstrument = 1 + i % 31;
          gEditor.instrumentField = 3;
          gEditor.currentKey = i / 31 % 2 ? KeyLeft : KeyRight;
-         runKeyRows(KeyStep::Dispatch, KeyArea::Instrument);
+         handleInstrumentKey();
      }},
     {"order_entry",
      [](int i) {
-         gEditor.editMode = EditMode::OrderList;
          gEditor.orderCursor = i % 40;
          gEditor.currentKey = i / 40 % 2 ? KeyLeft : KeyRight;
-         runKeyRows(KeyStep::Dispatch, KeyArea::OrderList);
+         handleOrderListKey();
      }},
     {"order_insert_delete",
      [](int i) {
-         gEditor.editMode = EditMode::OrderList;
          gEditor.orderCursor = 5;
          gEditor.currentKey = i % 2 ? KeyDelete : KeyInsert;
-         runKeyRows(KeyStep::Dispatch, KeyArea::OrderList);
+         handleOrderListKey();
      }},
     {"paste_16x4",
      [](int i) {

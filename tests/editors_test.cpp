@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/key_table.h"
 #include "core/process_state.h"
 #include "platform/headless/headless.h"
 #include "preview/preview.h"
@@ -32,15 +31,18 @@ protected:
     }
     void TearDown() override { gPlatform = nullptr; }
 
-    // `key` alone through the key table's rows of one editor, in its mode.
-    static void press(EditMode mode, KeyArea area, uint8_t key) {
-        gEditor.editMode = mode;
+    static void pattern(uint8_t key) {
         gEditor.currentKey = key;
-        runKeyRows(KeyStep::Dispatch, area);
+        handlePatternKey();
     }
-    static void pattern(uint8_t key) { press(EditMode::Pattern, KeyArea::Pattern, key); }
-    static void instrument(uint8_t key) { press(EditMode::Instrument, KeyArea::Instrument, key); }
-    static void order(uint8_t key) { press(EditMode::OrderList, KeyArea::OrderList, key); }
+    static void instrument(uint8_t key) {
+        gEditor.currentKey = key;
+        handleInstrumentKey();
+    }
+    static void order(uint8_t key) {
+        gEditor.currentKey = key;
+        handleOrderListKey();
+    }
 
     HeadlessPlatform platform_;
 };
@@ -298,13 +300,15 @@ TEST_F(EditorTest, EntryAtTheLastRowKeepsTheCursorThere) {
 
 TEST_F(EditorTest, TypedNoteSoundsItsPitchAndSpaceSoundsNothing) {
     TickCounter.store(40);
-    pattern(KeyY);  // A- at offset 2: 440 Hz with base octave 0
+    gEditor.currentKey = KeyY;  // A- at offset 2: 440 Hz with base octave 0
+    handlePatternKey();
     ASSERT_EQ(platform_.toneLog().size(), 1u);
     EXPECT_NE(platform_.toneLog()[0].find("on 2711"), std::string::npos) << platform_.toneLog()[0];
     EXPECT_EQ(gEditor.previewStartTick, 40);
 
     TickCounter.store(43);
-    pattern(Space);
+    gEditor.currentKey = Space;
+    handlePatternKey();
     EXPECT_EQ(platform_.toneLog().size(), 1u) << "Space sounded a tone";
     EXPECT_EQ(gEditor.previewStartTick, 40);
     EXPECT_EQ(cellAt(0, 1, 0).note, 0);

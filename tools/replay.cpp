@@ -1,5 +1,5 @@
 // vorbix-replay SCRIPT [--screen FILE] [--attrs FILE] [--cursor FILE] [--tones FILE] [--png FILE]
-//                      [--wav FILE]
+//                      [--wav FILE] [--cost]
 //
 // Runs the editor from start-up to shutdown on the headless platform, fed
 // from a key script, and writes what the display shows when the script has
@@ -29,7 +29,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: vorbix-replay SCRIPT [--screen FILE] [--attrs FILE] [--cursor FILE] "
-                 "[--tones FILE] [--png FILE] [--wav FILE]\n");
+                 "[--tones FILE] [--png FILE] [--wav FILE] [--cost]\n");
     return 2;
 }
 
@@ -85,9 +85,16 @@ int main(int argc, char** argv) {
     // A closed standard output is a failed write, never the end of the run.
     std::signal(SIGPIPE, SIG_IGN);
     std::string scriptPath, screenPath, attrsPath, cursorPath, tonesPath, pngPath, wavPath;
+    vorbix::ProgramOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string* target = nullptr;
+        if (arg == "--cost") {
+            // The cost measured after every change, at once, as the window
+            // does on its own thread: the message of a row over the budget.
+            options.costWatch = vorbix::CostWatchMode::Inline;
+            continue;
+        }
         if (arg == "--screen") {
             target = &screenPath;
         } else if (arg == "--attrs") {
@@ -145,7 +152,7 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         platform.keepSound(!wavPath.empty());
-        status = vorbix::runProgram();
+        status = vorbix::runProgram(options);
     } catch (const vorbix::ScriptEnded&) {
         status = 0;
     } catch (const vorbix::ScriptError& error) {

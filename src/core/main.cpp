@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     vorbix::gPlatform = window.get();
+    options.costWatch = vorbix::CostWatchMode::Background;
     const int status = vorbix::runProgram(options);
     if (status == 0) {
         vorbix::holdClosingPage(*window, ClosingPageSeconds);

@@ -4,6 +4,7 @@
 #include "playback/playback.h"
 #include "preview/preview.h"
 #include "screen/console.h"
+#include "screen/cost_page.h"
 #include "screen/files_panel.h"
 #include "song/song.h"
 
@@ -13,6 +14,9 @@ bool resetProcessState() {
     resetPlaybackState();
     resetPreviewState();
     resetFilesPanel();
+    resetCostPage();
+    gCostWatch.setMode(CostWatchMode::Off);
+    gCostWatch.budget = DefaultCycleBudget;
     gConsole.cursorHidden = 1;
     gConsole.modifiers = {};
     if (!allocateScreenBuffer() || !resetProgramState()) {

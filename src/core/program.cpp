@@ -5,14 +5,20 @@
 #include <cstring>
 #include <string>
 
+#include "commands/file_commands.h"
 #include "commands/play_command.h"
-#include "core/key_table.h"
+#include "core/edit_keys.h"
+#include "core/help_page.h"
+#include "core/selection.h"
+#include "cost/cost_watch.h"
 #include "edit/recovery.h"
 #include "edit/session.h"
+#include "editors/editors.h"
 #include "platform/scan_codes.h"
 #include "playback/playback.h"
 #include "preview/preview.h"
 #include "screen/console.h"
+#include "screen/cost_page.h"
 #include "screen/files_panel.h"
 #include "screen/templates.h"
 #include "screen/views.h"
@@ -35,12 +41,49 @@ namespace {
 // The recovery copy of this run, or null when it keeps none.
 RecoveryCopy* gRecovery = nullptr;
 
+constexpr uint8_t KeyB = scanCode("B");
+
+// The history's state the cost was last looked at for: a change of it is an
+// edit (or an undo) whose cost may name a row over the budget.
+uint32_t gCostHistoryState = 0;
+
+// After the key's changes: the cost of the Song measured again (on the
+// watch's thread in the window), and a row the edit took over the budget
+// named on the message line.
+void watchCost(bool loaded) {
+    const uint32_t state = gEdit.history.state();
+    const bool edited = state != gCostHistoryState && !loaded;
+    gCostHistoryState = state;
+    const std::string message = gCostWatch.update(gEditor.currentPattern, edited);
+    if (!message.empty()) {
+        setMessage(message);
+    }
+}
+
 // The window's title follows the file name and the unsaved-changes mark.
 void showTitle() {
     const std::string title = windowTitle();
     if (gPlatform->title() != title) {
         gPlatform->setTitle(title.c_str());
     }
+}
+
+// The load and save commands, telling the session which file the Song now
+// matches: a load is one undo step, a save leaves the history as it is.
+bool loadAndNote(const char* fileName, std::string& reason) {
+    if (!loadSong(fileName, reason)) {
+        return false;
+    }
+    noteSongLoaded(fileName);
+    return true;
+}
+
+bool saveAndNote(const char* fileName, std::string& reason) {
+    if (!saveSong(fileName, reason)) {
+        return false;
+    }
+    noteSongSaved(fileName);
+    return true;
 }
 
 // Puts back what initialize changed before its last step could fail.
@@ -114,19 +157,68 @@ void dispatchKey() {
         clearMessage();  // a message stays until the next key
     }
     beginKey();
-    if (keyEndsSelection(gEditor.currentKey, gConsole.modifiers)) {
-        gEdit.selection = {};
+    if (gCostPage.open) {
+        handleCostPageKey();
+        return;
     }
-    runKeyRows(KeyStep::Dispatch);
+    handleEditKey();
+    const ModifierState& mods = gConsole.modifiers;
+    if (mods.leftCtrl && gEditor.currentKey == KeyB) {
+        openCostPage();
+        return;
+    }
+    if (mods.leftCtrl && gEditor.currentKey == KeyG) {
+        showFullPage(greetingsPage(), GreetingsPageRows, KeyG);
+    }
+    if (mods.leftCtrl && gEditor.currentKey == KeyP) {
+        showFullPage(picturePage(), PicturePageRows, KeyP);
+    }
+    if (mods.leftCtrl && gEditor.currentKey == KeyH) {
+        showPageUntilKey(helpPage(), HelpPageRows, KeyH);
+    }
+    handlePlaybackKey();
+    if (anyModifierHeld()) {
+        return;
+    }
+    if (gEditor.currentKey == KeyEsc) {
+        runExitPrompt();
+    }
+    handleSelectionKey();
+    if (gEditor.editMode == 0) {
+        handlePatternKey();
+    }
+    if (gEditor.editMode == 1) {
+        handleInstrumentKey();
+    }
+    if (gEditor.editMode == 2) {
+        handleOrderListKey();
+    }
 }
 
 void runIteration() {
     std::srand(gPlatform->biosTickCount());
     silencePreviewIfDue(gEditor.previewStartTick);
+    const bool onCostPage = gCostPage.open;
     dispatchKey();
     recordChanges();
-    runKeyRows(KeyStep::Command);
+    // The cost page takes every key but the playing ones: no file command
+    // and no Enter there.
+    const bool pageKey = onCostPage || gCostPage.open;
+    const bool leftCtrl = gConsole.modifiers.leftCtrl != 0 && !pageKey;
+    const bool loading = leftCtrl && gEditor.currentKey == KeyL;
+    if (loading) {
+        stopPlayback();
+        runFileCommand(FileCommand::Load, loadAndNote);
+    }
+    if (leftCtrl && gEditor.currentKey == KeyS) {
+        runFileCommand(FileCommand::Save, saveAndNote);
+    }
+    if (gEditor.currentKey == KeyEnter && !pageKey) {
+        stopPlayback();
+        playSong();
+    }
     recordChanges();
+    watchCost(loading);
     if (gRecovery != nullptr) {
         gRecovery->setSongName(gEdit.fileName);
         gRecovery->update(static_cast<uint32_t>(TickCounter.load()), hasUnsavedChanges(),
@@ -134,10 +226,15 @@ void runIteration() {
     }
     updatePlayback();
     showTitle();
-    showMainScreen();
+    if (gCostPage.open) {
+        showCostPage();
+    } else {
+        showMainScreen();
+    }
 }
 
 void shutdown() {
+    gCostWatch.setMode(CostWatchMode::Off);
     closePlayback();
     removeTickTimer();
     setTimerDivisor(StandardTimerDivisor);
@@ -187,6 +284,8 @@ int runProgram(const ProgramOptions& options) {
         ~RecoveryScope() { gRecovery = nullptr; }
     } recoveryScope(options.recovery);
     refreshFilesPanel();
+    gCostWatch.setMode(options.costWatch);
+    gCostHistoryState = gEdit.history.state();
     // Without the emulator core the editor still edits; typed notes then
     // sound on the speaker.
     openPlayback();

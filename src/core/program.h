@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "cost/cost_watch.h"
+
 namespace vorbix {
 
 class RecoveryCopy;
@@ -14,6 +16,9 @@ struct ProgramOptions {
     std::string recoverFrom;
     // A song file to start with, as if loaded, or "".
     std::string songPath;
+    // How the cost is measured while the song is written: on a thread of its
+    // own in the window; off in the replay unless a test asks.
+    CostWatchMode costWatch = CostWatchMode::Off;
 };
 
 constexpr int ExitMessageCount = 6;
@@ -30,11 +35,9 @@ int runProgram(const ProgramOptions& options = {});
 // prepares the frequency table and the Song. False when Pattern memory
 // cannot be obtained; the tick timer is then back as it was.
 bool initialize();
-// Takes at most one key into gEditor.currentKey and acts on it through the
-// key table's Dispatch rows (core/key_table.cpp), in their order: the chords
-// and the full pages, the playing keys, then (only with no modifier held, as
-// their rows ask) the exit prompt, the selection keys and the editor of the
-// edit mode then in force. A window close is taken as Esc.
+// Takes at most one key into gEditor.currentKey and acts on it: full pages,
+// the modifier rule, the exit prompt, the selection keys, then the editor.
+// A window close is taken as Esc.
 void dispatchKey();
 // Shows one of the ExitMessages over the last frame and waits for Y, N or Esc;
 // Y, or a window close, sets gEditor.exitRequested.
@@ -43,7 +46,7 @@ void runExitPrompt();
 // centred on row 32, drawn into the ScreenBuffer.
 void drawExitBanner(const char* text);
 // One main-loop iteration after the exit test: seed, preview silencing,
-// dispatch, the key table's Command rows (load, save, play), frame.
+// dispatch, file commands, frame.
 void runIteration();
 // Timer and speaker back, font reloaded, the CreditsPage left on the display.
 void shutdown();

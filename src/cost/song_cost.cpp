@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "machine/cpu6502.h"
-#include "playback/nes_machine.h"
+#include "song/player_interface.h"
 #include "song/rom_image.h"
 #include "song/song_codec.h"
 
@@ -53,9 +53,9 @@ SongCost run(const std::vector<uint8_t>& image, int songLength, uint64_t frameLi
             cost.error = "the player's " + machine.error();
             return cost;
         }
-        const int entry = machine.peek(PlayerEntryRam);
-        const int row = machine.peek(PlayerRowRam) & (PatternRowCount - 1);
-        if (machine.peek(PlayerFrameRam) == 0) {
+        const int entry = machine.peek(player::PlayingEntryRam);
+        const int row = machine.peek(player::PlayingRowRam) & (PatternRowCount - 1);
+        if (machine.peek(player::PlayingFrameRam) == 0) {
             uint8_t& times = starts[static_cast<size_t>(entry)][static_cast<size_t>(row)];
             if (times == TimesThrough || (onlyEntry && entry != 0)) {
                 break;
@@ -74,7 +74,7 @@ SongCost run(const std::vector<uint8_t>& image, int songLength, uint64_t frameLi
             cost.worstEntry = entry;
             cost.worstRow = row;
         }
-        if (machine.peek(PlayerStoppedRam) != 0) {
+        if (machine.peek(player::StoppedRam) != 0) {
             cost.stopped = true;
             break;
         }
