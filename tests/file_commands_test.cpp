@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/session.h"
 #include "fixtures/song_test_support.h"
 #include "platform/headless/headless.h"
 #include "platform/scan_codes.h"
@@ -159,6 +160,58 @@ TEST_F(FileCommandTest, PromptKeys) {
             platform.pollKey();  // what the prompt left
         }
     }
+}
+
+// Left Ctrl + S offers the song's own name, marked: Enter saves over it, a
+// typed key or Backspace replaces it, Tab completes it, Up and Down choose.
+TEST_F(FileCommandTest, QuickSaveOffersTheSongsOwnName) {
+    struct Case {
+        const char* name;
+        std::string song;  // gEdit.fileName
+        std::vector<Press> presses;
+        std::vector<std::string> run;
+    };
+    const std::string absolute = dir.file("beta.vbx");
+    const std::vector<Case> cases = {
+        {"Enter saves over it", "bass-line.vbx", {{Enter}}, {"bass-line.vbx"}},
+        {"a typed name replaces it", "bass-line.vbx", {{0, "new.vbx"}, {Enter}}, {"new.vbx"}},
+        {"Backspace clears it whole", "bass-line.vbx", {{Back}, {0, "x"}, {Enter}}, {"x"}},
+        {"Tab completes it as typed", "bass", {{Tab}, {0, "solo.vbx"}, {Enter}}, {"bass-solo.vbx"}},
+        {"Down chooses as ever", "bass-line.vbx", {{Down}, {Enter}}, {"bass-solo.vbx"}},
+        {"Esc abandons", "bass-line.vbx", {{Esc}}, {}},
+        {"a song in the panel's folder by its name alone", absolute, {{Enter}}, {"beta.vbx"}},
+        {"a song in a folder below by its path", "drums/kick.vbx", {{Enter}}, {"drums/kick.vbx"}},
+        {"no name: an empty prompt", "", {{Enter}}, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetFilesPanel();
+        gPathsRun.clear();
+        gEdit.fileName = c.song;
+        for (const Press& p : c.presses) {
+            if (p.key == 0) {
+                platform.queueType(p.text, false);
+            } else {
+                platform.queueKey(p.key);
+            }
+        }
+        platform.queueKey(Esc);
+        runFileCommand(FileCommand::Save, recordPath);
+        EXPECT_EQ(gPathsRun, c.run);
+        while (platform.pending() > 0) {
+            platform.pollKey();
+        }
+    }
+    // The offered name is drawn marked, in the list's highlight.
+    gEdit.fileName = "alpha.vbx";
+    resetFilesPanel();
+    platform.queueKey(Esc);
+    runFileCommand(FileCommand::Save, recordPath);
+    EXPECT_EQ(shown(47), "Save:alpha.vbx         ");
+    EXPECT_EQ(platform.display()[47 * ScreenColumns + 61].attribute, 0x1F);
+    EXPECT_EQ(platform.display()[(FilesListTop + 2) * ScreenColumns + 56].attribute, 0x1F)
+        << "alpha.vbx is lit in the list";
+    gEdit.fileName.clear();
 }
 
 TEST_F(FileCommandTest, ThePanelListsTheFolderAndShowsTheChoice) {

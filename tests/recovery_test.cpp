@@ -282,8 +282,17 @@ TEST_F(RecoveryProgramTest, RecoveredWorkGoesOnUnderItsSongsName) {
     HeadlessPlatform platform;
     platform.queue(parseScript("wait 1\n"));
     run(platform, {&copy, copyPath, ""});
-    EXPECT_EQ(platform.title(), "Vorbix - " + song + " *");
+    EXPECT_EQ(platform.title(), "Vorbix - named.vbx *") << "named as a load names it";
     EXPECT_EQ(cellAt(0, 0, 0).note, 12);
+
+    // The quick save offers that name: left Ctrl + S, Enter saves over it.
+    ASSERT_TRUE(resetProgramState());
+    HeadlessPlatform again;
+    again.queue(parseScript("key S lctrl\nkey Enter\nwait 1\n"));
+    run(again, {&copy, copyPath, ""});
+    EXPECT_EQ(again.title(), "Vorbix - named.vbx");
+    ASSERT_TRUE(loadSong(song.c_str()));
+    EXPECT_EQ(cellAt(0, 0, 0).note, 12) << "the recovered work is in its song's file";
 }
 
 TEST_F(RecoveryProgramTest, ASongToStartFromIsTheSessionsStartAndSaved) {

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
+#include "edit/session.h"
 #include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
@@ -43,17 +46,67 @@ void highlightTypedName() {
     panel.highlight = -1;
 }
 
+bool sameFolder(const std::string& a, const std::string& b) {
+    struct stat one, other;
+    return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The line that names the song file `path` from the panel's folder: its
+// name alone when it lies there, else a path the prompt takes as it is.
+std::string nameFromPanel(const std::string& path) {
+    if (path.empty()) {
+        return "";
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (sameFolder(folder, gFilesPanel.folder.path)) {
+        return base;
+    }
+    if (path[0] == '/' || gFilesPanel.folder.path == ".") {
+        return path;
+    }
+    char* absolute = ::realpath(folder.c_str(), nullptr);
+    if (absolute == nullptr) {
+        return path;
+    }
+    const std::string whole = std::string(absolute) + "/" + base;
+    std::free(absolute);
+    return whole;
+}
+
 // The prompt's keys until a name is taken (true, in `name`) or the prompt is
 // abandoned (false). A folder taken with Enter is opened instead and the
-// prompt goes on there.
-bool askFileName(const char* label, std::string& name) {
+// prompt goes on there. `offered`, when not empty, stands on the line marked
+// at the start: Enter takes it, Tab completes it as if typed, Up and Down
+// choose as ever, and a typed key or Backspace clears it first.
+bool askFileName(const char* label, std::string& name, const std::string& offered = "") {
     FilesPanel& panel = gFilesPanel;
     panel.promptLabel = label;
     panel.promptLine.clear();
+    panel.promptMarked = false;
     refreshFilesPanel();
+    if (!offered.empty()) {
+        panel.promptLine = offered;
+        panel.promptMarked = true;
+        highlightTypedName();
+    }
     for (;;) {
         showMainScreen();
         const TypedKey key = gPlatform->waitTypedKey();
+        const bool marked = panel.promptMarked;
+        panel.promptMarked = false;
+        if (marked && (key.code == KeyBackspace ||
+                       (key.code != KeyEnter && key.code != KeyTab && key.text[0] != '\0'))) {
+            panel.promptLine.clear();
+            highlightTypedName();
+            if (key.code == KeyBackspace) {
+                continue;
+            }
+        }
         if (key.code == KeyEsc || key.code == WindowClosedCode) {
             panel.promptLabel = nullptr;
             return false;
@@ -107,7 +160,9 @@ bool askFileName(const char* label, std::string& name) {
 void runFileCommand(FileCommand command, SongFileOperation operation) {
     const bool saving = command == FileCommand::Save;
     std::string name;
-    if (!askFileName(saving ? "Save" : "Load", name)) {
+    // A save offers the song's own name: Enter alone saves over it.
+    const std::string offered = saving ? nameFromPanel(gEdit.fileName) : "";
+    if (!askFileName(saving ? "Save" : "Load", name, offered)) {
         return;
     }
     if (name.size() > FileNameCapacity) {

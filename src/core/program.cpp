@@ -1,5 +1,7 @@
 #include "core/program.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +86,21 @@ bool saveAndNote(const char* fileName, std::string& reason) {
     }
     noteSongSaved(fileName);
     return true;
+}
+
+// An absolute song path as a load from the current folder names it: the
+// path below the current folder when it lies there, else as it is.
+std::string nameFromCurrentFolder(const std::string& path) {
+    char* here = ::getcwd(nullptr, 0);
+    if (here == nullptr) {
+        return path;
+    }
+    std::string prefix = here;
+    std::free(here);
+    if (prefix.back() != '/') {
+        prefix += '/';
+    }
+    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
 }
 
 // Puts back what initialize changed before its last step could fail.
@@ -275,7 +292,8 @@ int runProgram(const ProgramOptions& options) {
             return 1;
         }
         // The work goes on under the name of the song it belonged to, if any.
-        const std::string name = RecoveryCopy::songNameOf(options.recoverFrom);
+        const std::string name =
+            nameFromCurrentFolder(RecoveryCopy::songNameOf(options.recoverFrom));
         startSession(name.c_str(), true);
     }
     // Also when the platform ends the run by an exception (the replay's end).

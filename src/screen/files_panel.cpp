@@ -135,7 +135,8 @@ void drawMessageLine() {
         std::string blank(FilesMessageWidth - label.size(), ' ');
         write(FilesMessageColumn, FilesMessageRow, label, PromptLabelAttribute);
         write(lineColumn, FilesMessageRow, blank, PromptLineAttribute);
-        write(lineColumn, FilesMessageRow, line, PromptLineAttribute);
+        write(lineColumn, FilesMessageRow, line,
+              panel.promptMarked ? HighlightAttribute : PromptLineAttribute);
         gConsole.cursorHidden = 0;
         setCursor(lineColumn + static_cast<int>(line.size()), FilesMessageRow);
         return;

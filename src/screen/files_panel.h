@@ -32,6 +32,9 @@ struct FilesPanel {
     // the line typed so far.
     const char* promptLabel = nullptr;
     std::string promptLine;
+    // The line is a name offered whole (the song's own at a save), drawn
+    // marked: Enter takes it, a typed key or Backspace replaces it.
+    bool promptMarked = false;
 };
 
 extern FilesPanel gFilesPanel;
