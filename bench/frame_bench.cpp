@@ -2,6 +2,7 @@
 // on a pattern full of notes and effects so that no view takes a short path.
 #include <benchmark/benchmark.h>
 
+#include "core/key_table.h"
 #include "editors/editors.h"
 #include "platform/headless/headless.h"
 #include "preview/preview.h"
@@ -43,7 +44,7 @@ void prepare() {
 
 void BM_Frame(benchmark::State& state) {
     prepare();
-    gEditor.editMode = static_cast<int32_t>(state.range(0));
+    gEditor.editMode = static_cast<EditMode>(state.range(0));
     const TextCell* page = mainTemplate();
     for (auto _ : state) {
         copyMainTemplate(page);
@@ -83,7 +84,7 @@ void BM_PatternKey(benchmark::State& state) {
     for (auto _ : state) {
         gEditor.currentKey = keys[i];
         i ^= 1;
-        handlePatternKey();
+        runKeyRows(KeyStep::Dispatch, KeyArea::Pattern);
         benchmark::ClobberMemory();
     }
 }
@@ -101,7 +102,7 @@ void BM_PatternRowShift(benchmark::State& state) {
             gEditor.currentRow = 1;
         }
         i ^= 1;
-        handlePatternKey();
+        runKeyRows(KeyStep::Dispatch, KeyArea::Pattern);
         benchmark::ClobberMemory();
     }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/key_table.h"
 #include "edit/clipboard.h"
 #include "edit/history.h"
 #include "edit/session.h"
@@ -69,13 +70,13 @@ void prepare() {
 }
 
 void patternKey(int pattern, int row, int channel, int column, uint8_t key) {
-    gEditor.editMode = 0;
+    gEditor.editMode = EditMode::Pattern;
     gEditor.currentPattern = pattern;
     gEditor.currentRow = row;
     gEditor.currentChannel = channel;
     gEditor.cursorColumn = column;
     gEditor.currentKey = key;
-    handlePatternKey();
+    runKeyRows(KeyStep::Dispatch, KeyArea::Pattern);
 }
 
 ClipBlock blockOf(int pattern) {
@@ -103,23 +104,25 @@ const std::vector<std::pair<const char*, std::function<void(int)>>> Kinds = {
      }},
     {"instrument_field",
      [](int i) {
-         gEditor.editMode = 1;
+         gEditor.editMode = EditMode::Instrument;
          gEditor.currentInstrument = 1 + i % 31;
          gEditor.instrumentField = 3;
          gEditor.currentKey = i / 31 % 2 ? KeyLeft : KeyRight;
-         handleInstrumentKey();
+         runKeyRows(KeyStep::Dispatch, KeyArea::Instrument);
      }},
     {"order_entry",
      [](int i) {
+         gEditor.editMode = EditMode::OrderList;
          gEditor.orderCursor = i % 40;
          gEditor.currentKey = i / 40 % 2 ? KeyLeft : KeyRight;
-         handleOrderListKey();
+         runKeyRows(KeyStep::Dispatch, KeyArea::OrderList);
      }},
     {"order_insert_delete",
      [](int i) {
+         gEditor.editMode = EditMode::OrderList;
          gEditor.orderCursor = 5;
          gEditor.currentKey = i % 2 ? KeyDelete : KeyInsert;
-         handleOrderListKey();
+         runKeyRows(KeyStep::Dispatch, KeyArea::OrderList);
      }},
     {"paste_16x4",
      [](int i) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/help_page.h"
+#include "core/key_table.h"
 #include "core/process_state.h"
 #include "core/program.h"
-#include "core/selection.h"
 #include "platform/headless/headless.h"
 #include "preview/preview.h"
 #include "screen/console.h"
@@ -69,7 +69,7 @@ TEST_F(CoreTest, AnyModifierKeepsKeysFromPromptSelectionAndEditors) {
             dispatchKey();
         }
         EXPECT_EQ(keys.pending(), 1u) << "the exit prompt read keys";
-        EXPECT_EQ(gEditor.editMode, 0) << "the EditMode key acted";
+        EXPECT_EQ(gEditor.editMode, EditMode::Pattern) << "the EditMode key acted";
         EXPECT_EQ(gEditor.currentInstrument, 1) << "the instrument key acted";
         EXPECT_EQ(gEditor.exitRequested, 0);
         Cell empty = {};
@@ -160,8 +160,6 @@ TEST_F(CoreTest, SelectionKeys) {
         uint8_t key;
         int32_t expected;
     } cases[] = {
-        {"mode up", &EditorState::editMode, 0, 86, 1},
-        {"mode wraps", &EditorState::editMode, 2, 86, 0},
         {"instrument up", &EditorState::currentInstrument, 1, 43, 2},
         {"instrument stops at 31", &EditorState::currentInstrument, 31, 43, 31},
         {"instrument down", &EditorState::currentInstrument, 2, 40, 1},
@@ -182,26 +180,41 @@ TEST_F(CoreTest, SelectionKeys) {
         ASSERT_TRUE(resetProgramState());
         gEditor.*c.field = c.start;
         gEditor.currentKey = c.key;
-        handleSelectionKey();
+        runKeyRows(KeyStep::Dispatch, KeyArea::Global);
         EXPECT_EQ(gEditor.*c.field, c.expected);
+    }
+    const struct {
+        const char* what;
+        EditMode start, expected;
+    } modeCases[] = {
+        {"mode up", EditMode::Pattern, EditMode::Instrument},
+        {"mode wraps", EditMode::OrderList, EditMode::Pattern},
+    };
+    for (const auto& c : modeCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(resetProgramState());
+        gEditor.editMode = c.start;
+        gEditor.currentKey = 86;
+        runKeyRows(KeyStep::Dispatch, KeyArea::Global);
+        EXPECT_EQ(gEditor.editMode, c.expected);
     }
 }
 
 TEST_F(CoreTest, ThirtyBackslashesReachInstrument31AndThreeModeKeysComeBack) {
     for (int i = 0; i < 30; ++i) {
         gEditor.currentKey = 43;
-        handleSelectionKey();
+        runKeyRows(KeyStep::Dispatch, KeyArea::Global);
     }
     EXPECT_EQ(gEditor.currentInstrument, 31);
-    int seen[3];
-    for (int& mode : seen) {
+    EditMode seen[3];
+    for (EditMode& mode : seen) {
         gEditor.currentKey = 86;
-        handleSelectionKey();
+        runKeyRows(KeyStep::Dispatch, KeyArea::Global);
         mode = gEditor.editMode;
     }
-    EXPECT_EQ(seen[0], 1);
-    EXPECT_EQ(seen[1], 2);
-    EXPECT_EQ(seen[2], 0);
+    EXPECT_EQ(seen[0], EditMode::Instrument);
+    EXPECT_EQ(seen[1], EditMode::OrderList);
+    EXPECT_EQ(seen[2], EditMode::Pattern);
 }
 
 TEST_F(CoreTest, LeftCtrlOpensFullPagesWhateverElseIsHeld) {

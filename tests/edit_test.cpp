@@ -191,9 +191,9 @@ TEST_F(EditTest, UndoGoesBackToTheEditorAndInstrumentOfTheChange) {
     ASSERT_EQ(gEditor.currentInstrument, 4);
     press({KeyZ, "c"});
     EXPECT_EQ(gEditor.currentInstrument, 4) << "a pattern undo changed the chosen instrument";
-    EXPECT_EQ(gEditor.editMode, 0);
+    EXPECT_EQ(gEditor.editMode, EditMode::Pattern);
     press({KeyZ, "c"});
-    EXPECT_EQ(gEditor.editMode, 1);
+    EXPECT_EQ(gEditor.editMode, EditMode::Instrument);
     EXPECT_EQ(gEditor.currentInstrument, 2);
     EXPECT_EQ(gEditor.instrumentField, 3);
     EXPECT_EQ(gSong.instruments[1].volume, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/key_table.h"
 #include "core/process_state.h"
 #include "platform/headless/headless.h"
 #include "preview/preview.h"
@@ -31,18 +32,15 @@ protected:
     }
     void TearDown() override { gPlatform = nullptr; }
 
-    static void pattern(uint8_t key) {
+    // `key` alone through the key table's rows of one editor, in its mode.
+    static void press(EditMode mode, KeyArea area, uint8_t key) {
+        gEditor.editMode = mode;
         gEditor.currentKey = key;
-        handlePatternKey();
+        runKeyRows(KeyStep::Dispatch, area);
     }
-    static void instrument(uint8_t key) {
-        gEditor.currentKey = key;
-        handleInstrumentKey();
-    }
-    static void order(uint8_t key) {
-        gEditor.currentKey = key;
-        handleOrderListKey();
-    }
+    static void pattern(uint8_t key) { press(EditMode::Pattern, KeyArea::Pattern, key); }
+    static void instrument(uint8_t key) { press(EditMode::Instrument, KeyArea::Instrument, key); }
+    static void order(uint8_t key) { press(EditMode::OrderList, KeyArea::OrderList, key); }
 
     HeadlessPlatform platform_;
 };
@@ -300,15 +298,13 @@ TEST_F(EditorTest, EntryAtTheLastRowKeepsTheCursorThere) {
 
 TEST_F(EditorTest, TypedNoteSoundsItsPitchAndSpaceSoundsNothing) {
     TickCounter.store(40);
-    gEditor.currentKey = KeyY;  // A- at offset 2: 440 Hz with base octave 0
-    handlePatternKey();
+    pattern(KeyY);  // A- at offset 2: 440 Hz with base octave 0
     ASSERT_EQ(platform_.toneLog().size(), 1u);
     EXPECT_NE(platform_.toneLog()[0].find("on 2711"), std::string::npos) << platform_.toneLog()[0];
     EXPECT_EQ(gEditor.previewStartTick, 40);
 
     TickCounter.store(43);
-    gEditor.currentKey = Space;
-    handlePatternKey();
+    pattern(Space);
     EXPECT_EQ(platform_.toneLog().size(), 1u) << "Space sounded a tone";
     EXPECT_EQ(gEditor.previewStartTick, 40);
     EXPECT_EQ(cellAt(0, 1, 0).note, 0);

@@ -1,7 +1,6 @@
-// The key table against the README's key tables and the help page drawn
-// from it, and left Ctrl + H showing that page.
-#include "core/key_help.h"
-
+// The key table: no key taken by two rows, its help lines against the
+// README's key tables and the help page drawn from them, and left Ctrl + H
+// showing that page.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,10 +10,12 @@
 #include <vector>
 
 #include "core/help_page.h"
+#include "core/key_table.h"
 #include "core/process_state.h"
 #include "core/program.h"
 #include "platform/headless/headless.h"
 #include "screen/console.h"
+#include "screen/cost_page.h"
 #include "song/song.h"
 
 namespace vorbix {
@@ -81,6 +82,60 @@ std::vector<TableRow> tableRows() {
         rows.push_back({keyAreaTitle(row.area), row.keys, row.action});
     }
     return rows;
+}
+
+// Every key, with every set of the six modifier keys held, in every edit
+// mode: at most one row acts on it in an iteration (the typing row aside,
+// which acts on every key alone in the pattern editor and leaves the keys of
+// the other rows alone). A row added on a key that is taken fails here.
+TEST(KeyTableTest, NoKeyIsTakenByTwoRows) {
+    ASSERT_TRUE(resetProcessState());
+    struct Place {
+        EditMode mode;
+        bool costPage;
+    };
+    for (const Place place : {Place{EditMode::Pattern, false}, Place{EditMode::Instrument, false},
+                              Place{EditMode::OrderList, false}, Place{EditMode::Pattern, true}}) {
+        gEditor.editMode = place.mode;
+        gCostPage.open = place.costPage;
+        const EditMode mode = place.mode;
+        const KeyScopes scopes = activeKeyScopes();
+        for (int key = 1; key < 256; ++key) {
+            for (int held = 0; held < 64; ++held) {
+                const ModifierState mods = {held & 1,      held >> 1 & 1, held >> 2 & 1,
+                                            held >> 3 & 1, held >> 4 & 1, held >> 5 & 1};
+                std::string rows;
+                int count = 0;
+                for (int r = 0; r < KeyTableRowCount; ++r) {
+                    const KeyRow& row = KeyTable[r];
+                    if (row.step != KeyStep::Own && row.key != EveryKey &&
+                        (scopes & keyScope(row.scope)) != 0 &&
+                        rowMatches(row, static_cast<uint8_t>(key), mods)) {
+                        ++count;
+                        rows += " " + std::to_string(r);
+                    }
+                }
+                EXPECT_LE(count, 1) << "key " << key << ", modifiers " << held << ", mode "
+                                    << static_cast<int>(mode)
+                                    << (place.costPage ? ", cost page" : "") << ": rows" << rows;
+            }
+        }
+    }
+    gCostPage.open = false;
+}
+
+TEST(KeyTableTest, EveryRowThatActsIsUnderALineOfHelp) {
+    ASSERT_GT(KeyTableRowCount, 0);
+    EXPECT_NE(KeyTable[0].keys, nullptr) << "the first row has no line of help to be under";
+    for (int r = 0; r < KeyTableRowCount; ++r) {
+        const KeyRow& row = KeyTable[r];
+        EXPECT_EQ(row.keys == nullptr, row.what == nullptr) << "row " << r;
+        if (row.keys == nullptr && r > 0) {
+            EXPECT_EQ(row.area, KeyTable[r - 1].area) << "row " << r << " is under another area";
+        }
+        EXPECT_EQ(row.key == NoKey, row.action == nullptr && row.step != KeyStep::Own)
+            << "row " << r << ": a row acts on a key, or only describes";
+    }
 }
 
 TEST(KeyHelpTest, ReadmeKeyTablesMatchTheKeyTable) {

@@ -28,7 +28,7 @@ protected:
         cellAt(0, 0, 0) = Cell{1, 2, 0, 1, 0xF, 0, 6};  // the 779-byte one-note song
         gEditor.currentPattern = 3;
         gEditor.currentRow = 17;
-        gEditor.editMode = 1;
+        gEditor.editMode = EditMode::Instrument;
     }
 
     Bytes player = Bytes(200, 0xEA);

@@ -268,7 +268,7 @@ TEST_F(SongFileTest, LoadingOverASongReplacesOnlyWhatTheFileHolds) {
     gEditor.currentPattern = 20;
     gEditor.orderCursor = 80;
     gEditor.currentRow = 33;
-    gEditor.editMode = 2;
+    gEditor.editMode = EditMode::OrderList;
     const EditorState editorBefore = gEditor;
     const Instrument untouched = gSong.instruments[2];
 

@@ -218,7 +218,7 @@ TEST_F(ViewTest, OrderListWindowCentresTheCursorEntryOnRowSeven) {
     for (const auto& c : cases) {
         gSong.songLength = c.songLength;
         gEditor.orderCursor = c.orderCursor;
-        gEditor.editMode = c.editMode;
+        gEditor.editMode = static_cast<EditMode>(c.editMode);
         frame();
         for (int y = 3; y <= 12; ++y) {
             const int entry = c.first + y - 3;
@@ -284,7 +284,7 @@ TEST_F(ViewTest, InstrumentFieldRowTurnsWhiteOnlyInTheInstrumentEditor) {
         int highlightedRow;  // -1: none
     } cases[] = {{1, 8, 28}, {1, 0, 20}, {1, 4, 24}, {0, 4, -1}, {2, 4, -1}};
     for (const auto& c : cases) {
-        gEditor.editMode = c.editMode;
+        gEditor.editMode = static_cast<EditMode>(c.editMode);
         gEditor.instrumentField = c.field;
         frame();
         for (int y = 20; y <= 28; ++y) {
@@ -311,7 +311,7 @@ TEST_F(ViewTest, CursorFollowsThePatternCursorAndHidesOutsideThePatternEditor) {
         {0, 3, 6, 42, false}, {0, 1, 4, 18, false}, {0, 1, 1, 13, false}, {0, 0, 5, 8, false},
     };
     for (const auto& c : cases) {
-        gEditor.editMode = c.editMode;
+        gEditor.editMode = static_cast<EditMode>(c.editMode);
         gEditor.currentChannel = c.channel;
         gEditor.cursorColumn = c.column;
         frame();

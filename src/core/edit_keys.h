@@ -1,19 +1,15 @@
-// The editing chords: undo and redo, the block selection, the clipboard,
-// transpose and set instrument. They live on keys with a modifier held, which
-// the editors never act on.
+// The editing chords' own work: moving the pattern cursor with Shift held
+// takes the block selection along. The other chords (undo, redo, copy, cut,
+// paste, transpose, instrument) are the session's (edit/session.h); the key
+// table says which chord calls which.
 #pragma once
 
 namespace vorbix {
 
-// Acts on gEditor.currentKey with gConsole.modifiers:
-//   either Ctrl + Z undo; Ctrl + Y or Ctrl + Shift + Z redo (every EditMode);
-//   in EditMode 0: Shift + arrows, Page Up/Down, Home/End, Tab extend the
-//   selection (Shift + Tab toward the previous channel); Ctrl + A the
-//   channel, then the Pattern; Ctrl + C copy, Ctrl + X cut, Ctrl + V paste,
-//   Ctrl + Shift + V mix-paste; either Alt + Q / A a semitone up / down,
-//   Alt + Shift + Q / A an octave; Alt + S the current instrument.
-// Every other key that the editor acts on, with or without a modifier,
-// clears the selection.
-void handleEditKey();
+// Shift + an arrow, Page Up/Down, Home/End or Tab (gEditor.currentKey): the
+// pattern cursor moved as the key alone moves it, but held at the Pattern's
+// edges instead of wrapping round (Tab goes back a channel), and the
+// selection's end taken along from where it began.
+void extendSelectionKey();
 
 }  // namespace vorbix

@@ -1,6 +1,6 @@
-// Every key of the editor, by area, as one table: the help page (left Ctrl + H)
-// is drawn from it and the README's key tables are checked against it, so the
-// two say the same. A key added to the program gets its row here.
+// The lines of help for every key of the editor, by area, drawn from the key
+// table (key_table.h): the help page (left Ctrl + H) and --help show them and
+// the README's key tables are checked against them, so all say the same.
 #pragma once
 
 namespace vorbix {
@@ -13,7 +13,8 @@ struct KeyHelpRow {
     const char* action;  // what they do, one short sentence
 };
 
-extern const KeyHelpRow KeyHelpTable[];
+// KeyHelpRowCount lines, in the key table's order.
+extern const KeyHelpRow* const KeyHelpTable;
 extern const int KeyHelpRowCount;
 
 // The heading of an area, as on the help page and in the README

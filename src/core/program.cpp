@@ -7,15 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "commands/file_commands.h"
 #include "commands/play_command.h"
-#include "core/edit_keys.h"
-#include "core/help_page.h"
-#include "core/selection.h"
+#include "core/key_table.h"
 #include "cost/cost_watch.h"
 #include "edit/recovery.h"
 #include "edit/session.h"
-#include "editors/editors.h"
 #include "platform/scan_codes.h"
 #include "playback/playback.h"
 #include "preview/preview.h"
@@ -43,8 +39,6 @@ namespace {
 // The recovery copy of this run, or null when it keeps none.
 RecoveryCopy* gRecovery = nullptr;
 
-constexpr uint8_t KeyB = scanCode("B");
-
 // The history's state the cost was last looked at for: a change of it is an
 // edit (or an undo) whose cost may name a row over the budget.
 uint32_t gCostHistoryState = 0;
@@ -68,24 +62,6 @@ void showTitle() {
     if (gPlatform->title() != title) {
         gPlatform->setTitle(title.c_str());
     }
-}
-
-// The load and save commands, telling the session which file the Song now
-// matches: a load is one undo step, a save leaves the history as it is.
-bool loadAndNote(const char* fileName, std::string& reason) {
-    if (!loadSong(fileName, reason)) {
-        return false;
-    }
-    noteSongLoaded(fileName);
-    return true;
-}
-
-bool saveAndNote(const char* fileName, std::string& reason) {
-    if (!saveSong(fileName, reason)) {
-        return false;
-    }
-    noteSongSaved(fileName);
-    return true;
 }
 
 // An absolute song path as a load from the current folder names it: the
@@ -174,66 +150,25 @@ void dispatchKey() {
         clearMessage();  // a message stays until the next key
     }
     beginKey();
-    if (gCostPage.open) {
-        handleCostPageKey();
-        return;
+    const KeyScopes scopes = activeKeyScopes();
+    // A page's keys keep the selection; on the main screen every key alone
+    // and the rows marked so end it.
+    if ((scopes & keyScope(KeyScope::Anywhere)) != 0 &&
+        keyEndsSelection(gEditor.currentKey, gConsole.modifiers)) {
+        gEdit.selection = {};
     }
-    handleEditKey();
-    const ModifierState& mods = gConsole.modifiers;
-    if (mods.leftCtrl && gEditor.currentKey == KeyB) {
-        openCostPage();
-        return;
-    }
-    if (mods.leftCtrl && gEditor.currentKey == KeyG) {
-        showFullPage(greetingsPage(), GreetingsPageRows, KeyG);
-    }
-    if (mods.leftCtrl && gEditor.currentKey == KeyP) {
-        showFullPage(picturePage(), PicturePageRows, KeyP);
-    }
-    if (mods.leftCtrl && gEditor.currentKey == KeyH) {
-        showPageUntilKey(helpPage(), HelpPageRows, KeyH);
-    }
-    handlePlaybackKey();
-    if (anyModifierHeld()) {
-        return;
-    }
-    if (gEditor.currentKey == KeyEsc) {
-        runExitPrompt();
-    }
-    handleSelectionKey();
-    if (gEditor.editMode == 0) {
-        handlePatternKey();
-    }
-    if (gEditor.editMode == 1) {
-        handleInstrumentKey();
-    }
-    if (gEditor.editMode == 2) {
-        handleOrderListKey();
-    }
+    runKeyRows(KeyStep::Dispatch, scopes);
 }
 
 void runIteration() {
     std::srand(gPlatform->biosTickCount());
     silencePreviewIfDue(gEditor.previewStartTick);
-    const bool onCostPage = gCostPage.open;
+    const KeyScopes scopes = activeKeyScopes();
     dispatchKey();
     recordChanges();
-    // The cost page takes every key but the playing ones: no file command
-    // and no Enter there.
-    const bool pageKey = onCostPage || gCostPage.open;
-    const bool leftCtrl = gConsole.modifiers.leftCtrl != 0 && !pageKey;
-    const bool loading = leftCtrl && gEditor.currentKey == KeyL;
-    if (loading) {
-        stopPlayback();
-        runFileCommand(FileCommand::Load, loadAndNote);
-    }
-    if (leftCtrl && gEditor.currentKey == KeyS) {
-        runFileCommand(FileCommand::Save, saveAndNote);
-    }
-    if (gEditor.currentKey == KeyEnter && !pageKey) {
-        stopPlayback();
-        playSong();
-    }
+    // The load, save and play commands act where the key came: none on a
+    // page (the cost page takes every key but the playing ones).
+    const bool loading = runKeyRows(KeyStep::Command, scopes) == loadCommand;
     recordChanges();
     watchCost(loading);
     if (gRecovery != nullptr) {

@@ -35,9 +35,11 @@ int runProgram(const ProgramOptions& options = {});
 // prepares the frequency table and the Song. False when Pattern memory
 // cannot be obtained; the tick timer is then back as it was.
 bool initialize();
-// Takes at most one key into gEditor.currentKey and acts on it: full pages,
-// the modifier rule, the exit prompt, the selection keys, then the editor.
-// A window close is taken as Esc.
+// Takes at most one key into gEditor.currentKey and acts on it through the
+// key table's Dispatch rows (core/key_table.cpp), in their order: the chords
+// and the full pages, the playing keys, then (only with no modifier held, as
+// their rows ask) the exit prompt, the selection keys and the editor of the
+// edit mode then in force. A window close is taken as Esc.
 void dispatchKey();
 // Shows one of the ExitMessages over the last frame and waits for Y, N or Esc;
 // Y, or a window close, sets gEditor.exitRequested.
@@ -46,7 +48,7 @@ void runExitPrompt();
 // centred on row 32, drawn into the ScreenBuffer.
 void drawExitBanner(const char* text);
 // One main-loop iteration after the exit test: seed, preview silencing,
-// dispatch, file commands, frame.
+// dispatch, the key table's Command rows (load, save, play), frame.
 void runIteration();
 // Timer and speaker back, font reloaded, the CreditsPage left on the display.
 void shutdown();

@@ -51,7 +51,7 @@ void resetEditSession() {
 
 EditPlace currentPlace() {
     const EditorState& e = gEditor;
-    return {clampByte(e.editMode, 2),
+    return {clampByte(static_cast<int>(e.editMode), static_cast<int>(EditMode::OrderList)),
             clampByte(e.currentPattern, PatternCount - 1),
             clampByte(e.currentRow, PatternRowCount - 1),
             clampByte(e.currentChannel, ChannelCount - 1),
@@ -64,14 +64,14 @@ EditPlace currentPlace() {
 
 void showPlace(const EditPlace& place) {
     EditorState& e = gEditor;
-    e.editMode = place.editMode;
+    e.editMode = static_cast<EditMode>(place.editMode);
     e.currentPattern = place.pattern;
     e.currentRow = place.row;
     e.currentChannel = place.channel;
     e.cursorColumn = place.column;
     // The instrument is the musician's choice for the next notes: only a
     // change made in the instrument editor brings its instrument back.
-    if (place.editMode == 1 && place.instrument >= 1) {
+    if (static_cast<EditMode>(place.editMode) == EditMode::Instrument && place.instrument >= 1) {
         e.currentInstrument = place.instrument;
     }
     e.instrumentField = place.instrumentField;

@@ -1,6 +1,6 @@
-// The three key handlers that change the song, one per EditMode. Each acts on
-// gEditor.currentKey and is called once per main-loop iteration while its mode
-// is in force and no modifier key is held.
+// The three editors that change the song, one per EditMode: what each of
+// their keys does. The key table (core/key_table.cpp) says which key calls
+// which, in which mode; each acts on the Song and gEditor as they stand.
 #pragma once
 
 #include <cstdint>
@@ -22,18 +22,49 @@ constexpr int HexKeyCount = 16;
 extern const NoteKey NoteKeyTable[NoteKeyCount];
 extern const HexKey HexKeyTable[HexKeyCount];
 
-// EditMode 0: cursor moves, row insert/remove/clear, notes and digits.
-void handlePatternKey();
+// The pattern editor (EditMode::Pattern), one function per key of its rows
+// in the key table. The cursor moves wrap across the channels (Left, Right,
+// Tab) and stop at the Pattern's first and last rows.
+void patternCursorLeft();
+void patternCursorRight();
+void patternCursorUp();
+void patternCursorDown();
+void patternNextChannel();
+void patternPageUp();    // 16 rows
+void patternPageDown();  // 16 rows
+void patternFirstRow();
+void patternLastRow();
+// Insert: the cursor's channel moves down a row from the cursor, the last
+// Cell falling off, and the Cell under the cursor is empty.
+void patternInsertCell();
+// Backspace: the Cell above the cursor taken out, the channel below it moved
+// up; nothing on row 0.
+void patternRemoveCellAbove();
+// Delete: the Cell under the cursor emptied, the cursor one row down.
+void patternClearCell();
+// gEditor.currentKey typed into the field under the cursor: a key of
+// NoteKeyTable in the note field, a digit of HexKeyTable in the others.
+void typeIntoPattern();
 // Stores note, octave (baseOctave + offset, mod 8) and the current instrument's
 // digits in the Cell under the cursor; sounds a preview for notes 1..12.
 void storeTypedNote(int note, int octaveOffset);
 // The digit of `scanCode` in HexKeyTable, or -1 when absent or above `largest`.
 int hexDigitForKey(uint8_t scanCode, int largest);
 
-// EditMode 1: field cursor and field values of the current Instrument.
-void handleInstrumentKey();
+// The instrument editor (EditMode::Instrument): the field cursor (0..8) and
+// the chosen field's value of the current Instrument, held in its range.
+void instrumentFieldDown();
+void instrumentFieldUp();
+void instrumentValueDown();
+void instrumentValueUp();
 
-// EditMode 2: order cursor, entry values, insert and delete.
-void handleOrderListKey();
+// The order list editor (EditMode::OrderList): the order cursor (the pattern
+// under it shown), the entry's pattern number, and entries added or removed.
+void orderCursorDown();
+void orderCursorUp();
+void orderEntryUp();
+void orderEntryDown();
+void orderInsertEntry();
+void orderDeleteEntry();
 
 }  // namespace vorbix

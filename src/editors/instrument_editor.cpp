@@ -1,28 +1,15 @@
 #include "editors/editors.h"
-#include "platform/scan_codes.h"
 #include "song/song.h"
 
 namespace vorbix {
 
-void handleInstrumentKey() {
-    EditorState& e = gEditor;
-    const uint8_t key = e.currentKey;
+namespace {
 
-    if (key == KeyDown) {
-        ++e.instrumentField;
-        if (e.instrumentField > InstrumentFieldCount - 1) {
-            e.instrumentField = InstrumentFieldCount - 1;
-        }
-    }
-    if (key == KeyUp) {
-        --e.instrumentField;
-        if (e.instrumentField < 0) {
-            e.instrumentField = 0;
-        }
-    }
-    if (key != KeyLeft && key != KeyRight) {
-        return;
-    }
+// The value of the current Instrument's chosen field one down (held at 0) or
+// one up (held at the field's maximum); only the bound it moves toward is
+// applied, as a loaded song may hold a value past the other.
+void changeFieldValue(int step) {
+    const EditorState& e = gEditor;
     // The selection keys hold both numbers in range; this only keeps a stray
     // value from reaching past the instrument records.
     if (e.currentInstrument < 1 || e.currentInstrument > InstrumentCount || e.instrumentField < 0 ||
@@ -31,20 +18,34 @@ void handleInstrumentKey() {
     }
     uint8_t& value =
         gSong.instruments[e.currentInstrument - 1].*InstrumentFieldTable[e.instrumentField].member;
-    int changed = value;
-    if (key == KeyLeft) {
-        --changed;
-        if (changed < 0) {
-            changed = 0;
-        }
+    int changed = value + step;
+    if (step < 0 && changed < 0) {
+        changed = 0;
     }
-    if (key == KeyRight) {
-        ++changed;
-        if (changed > InstrumentFieldTable[e.instrumentField].maximum) {
-            changed = InstrumentFieldTable[e.instrumentField].maximum;
-        }
+    if (step > 0 && changed > InstrumentFieldTable[e.instrumentField].maximum) {
+        changed = InstrumentFieldTable[e.instrumentField].maximum;
     }
     value = static_cast<uint8_t>(changed);
 }
+
+}  // namespace
+
+void instrumentFieldDown() {
+    ++gEditor.instrumentField;
+    if (gEditor.instrumentField > InstrumentFieldCount - 1) {
+        gEditor.instrumentField = InstrumentFieldCount - 1;
+    }
+}
+
+void instrumentFieldUp() {
+    --gEditor.instrumentField;
+    if (gEditor.instrumentField < 0) {
+        gEditor.instrumentField = 0;
+    }
+}
+
+void instrumentValueDown() { changeFieldValue(-1); }
+
+void instrumentValueUp() { changeFieldValue(+1); }
 
 }  // namespace vorbix

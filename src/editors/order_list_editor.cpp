@@ -1,5 +1,4 @@
 #include "editors/editors.h"
-#include "platform/scan_codes.h"
 #include "song/song.h"
 
 namespace vorbix {
@@ -37,71 +36,73 @@ void changeEntry(int step) {
 
 }  // namespace
 
-void handleOrderListKey() {
+void orderCursorDown() {
     EditorState& e = gEditor;
+    ++e.orderCursor;
+    if (e.orderCursor > gSong.songLength) {
+        e.orderCursor = gSong.songLength;
+    }
+    // A 128-entry song from a file has its append position outside the list.
+    if (e.orderCursor > LastEntry) {
+        e.orderCursor = LastEntry;
+    }
+    if (e.orderCursor < 0) {
+        e.orderCursor = 0;
+    }
+    showPatternUnderCursor();
+}
+
+void orderCursorUp() {
+    EditorState& e = gEditor;
+    --e.orderCursor;
+    if (e.orderCursor < 0) {
+        e.orderCursor = 0;
+    }
+    if (e.orderCursor > LastEntry) {
+        e.orderCursor = LastEntry;
+    }
+    showPatternUnderCursor();
+}
+
+void orderEntryUp() { changeEntry(+1); }
+
+void orderEntryDown() { changeEntry(-1); }
+
+void orderInsertEntry() {
+    const EditorState& e = gEditor;
     Song& s = gSong;
     uint8_t* entries = s.orderList;
-    const uint8_t key = e.currentKey;
+    ++s.songLength;
+    if (s.songLength > MaxSongLength) {
+        s.songLength = MaxSongLength;
+    }
+    if (s.songLength < 1) {
+        s.songLength = 1;
+    }
+    // At the full length the last used entry moves on into the spare entry 127.
+    for (int i = s.songLength; i >= e.orderCursor + 1; --i) {
+        entries[i] = entries[i - 1];
+    }
+    if (cursorOnEntry()) {
+        entries[e.orderCursor] = 0;
+    }
+}
 
-    if (key == KeyDown) {
-        ++e.orderCursor;
-        if (e.orderCursor > s.songLength) {
-            e.orderCursor = s.songLength;
-        }
-        // A 128-entry song from a file has its append position outside the list.
-        if (e.orderCursor > LastEntry) {
-            e.orderCursor = LastEntry;
-        }
-        if (e.orderCursor < 0) {
-            e.orderCursor = 0;
-        }
-        showPatternUnderCursor();
-    }
-    if (key == KeyUp) {
-        --e.orderCursor;
-        if (e.orderCursor < 0) {
-            e.orderCursor = 0;
-        }
-        if (e.orderCursor > LastEntry) {
-            e.orderCursor = LastEntry;
-        }
-        showPatternUnderCursor();
-    }
-    if (key == KeyRight) {
-        changeEntry(+1);
-    }
-    if (key == KeyLeft) {
-        changeEntry(-1);
-    }
-    if (key == KeyInsert) {
-        ++s.songLength;
-        if (s.songLength > MaxSongLength) {
-            s.songLength = MaxSongLength;
-        }
-        if (s.songLength < 1) {
-            s.songLength = 1;
-        }
-        // At the full length the last used entry moves on into the spare entry 127.
-        for (int i = s.songLength; i >= e.orderCursor + 1; --i) {
-            entries[i] = entries[i - 1];
-        }
-        if (cursorOnEntry()) {
-            entries[e.orderCursor] = 0;
-        }
-    }
-    if (key == KeyDelete) {
-        --s.songLength;
-        if (s.songLength < 1) {
-            s.songLength = 1;
-        } else if (s.songLength > 1) {
-            // A list of two only loses its second entry, wherever the cursor
-            // stands (that entry stays behind as the spare entry 1); longer
-            // lists close the gap under the cursor.
-            const int end = s.songLength < LastEntry ? s.songLength : LastEntry;
-            for (int i = e.orderCursor < 0 ? 0 : e.orderCursor; i < end; ++i) {
-                entries[i] = entries[i + 1];
-                entries[i + 1] = 0;
-            }
+void orderDeleteEntry() {
+    const EditorState& e = gEditor;
+    Song& s = gSong;
+    uint8_t* entries = s.orderList;
+    --s.songLength;
+    if (s.songLength < 1) {
+        s.songLength = 1;
+    } else if (s.songLength > 1) {
+        // A list of two only loses its second entry, wherever the cursor
+        // stands (that entry stays behind as the spare entry 1); longer
+        // lists close the gap under the cursor.
+        const int end = s.songLength < LastEntry ? s.songLength : LastEntry;
+        for (int i = e.orderCursor < 0 ? 0 : e.orderCursor; i < end; ++i) {
+            entries[i] = entries[i + 1];
+            entries[i + 1] = 0;
         }
     }
 }

@@ -73,7 +73,9 @@ void typeDigit(uint8_t Cell::*field, int largest, bool allowed) {
     advance();
 }
 
-void typeIntoField() {
+}  // namespace
+
+void typeIntoPattern() {
     Cell& cell = cellUnderCursor();
     switch (gEditor.cursorColumn) {
         case 0:
@@ -116,8 +118,6 @@ void typeIntoField() {
     }
 }
 
-}  // namespace
-
 int hexDigitForKey(uint8_t scanCode, int largest) {
     for (const HexKey& key : HexKeyTable) {
         if (key.scanCode == scanCode) {
@@ -141,88 +141,96 @@ void storeTypedNote(int note, int octaveOffset) {
     }
 }
 
-void handlePatternKey() {
-    const uint8_t key = gEditor.currentKey;
+void patternCursorLeft() {
     EditorState& e = gEditor;
+    --e.cursorColumn;
+    if (e.cursorColumn < 0) {
+        --e.currentChannel;
+        if (e.currentChannel < 0) {
+            e.currentChannel = LastChannel;
+        }
+        e.cursorColumn = LastColumn;
+    }
+}
 
-    if (key == KeyLeft) {
-        --e.cursorColumn;
-        if (e.cursorColumn < 0) {
-            --e.currentChannel;
-            if (e.currentChannel < 0) {
-                e.currentChannel = LastChannel;
-            }
-            e.cursorColumn = LastColumn;
-        }
-    }
-    if (key == KeyRight) {
-        ++e.cursorColumn;
-        if (e.cursorColumn > LastColumn) {
-            e.cursorColumn = 0;
-            ++e.currentChannel;
-            if (e.currentChannel > LastChannel) {
-                e.currentChannel = 0;
-            }
-        }
-    }
-    if (key == KeyUp) {
-        --e.currentRow;
-        if (e.currentRow < 0) {
-            e.currentRow = 0;
-        }
-    }
-    if (key == KeyDown) {
-        ++e.currentRow;
-        if (e.currentRow > LastRow) {
-            e.currentRow = LastRow;
-        }
-    }
-    if (key == KeyTab) {
+void patternCursorRight() {
+    EditorState& e = gEditor;
+    ++e.cursorColumn;
+    if (e.cursorColumn > LastColumn) {
+        e.cursorColumn = 0;
         ++e.currentChannel;
-        // Wrapping back to the first channel keeps the field, so Tab can walk
-        // one field across all four channels.
         if (e.currentChannel > LastChannel) {
             e.currentChannel = 0;
-        } else {
-            e.cursorColumn = 0;
         }
     }
-    if (key == KeyInsert) {
-        for (int r = LastRow - 1; r >= e.currentRow; --r) {
-            cellInCursorChannel(r + 1) = cellInCursorChannel(r);
-        }
-        cellUnderCursor() = EmptyCell;
+}
+
+void patternCursorUp() {
+    --gEditor.currentRow;
+    if (gEditor.currentRow < 0) {
+        gEditor.currentRow = 0;
     }
-    if (key == KeyBackspace && e.currentRow != 0) {
-        --e.currentRow;
-        for (int r = e.currentRow; r <= LastRow - 1; ++r) {
-            cellInCursorChannel(r) = cellInCursorChannel(r + 1);
-        }
-        cellInCursorChannel(LastRow) = EmptyCell;
+}
+
+void patternCursorDown() {
+    ++gEditor.currentRow;
+    if (gEditor.currentRow > LastRow) {
+        gEditor.currentRow = LastRow;
     }
-    if (key == KeyDelete) {
-        cellUnderCursor() = EmptyCell;
-        advance();
+}
+
+void patternNextChannel() {
+    EditorState& e = gEditor;
+    ++e.currentChannel;
+    // Wrapping back to the first channel keeps the field, so Tab can walk
+    // one field across all four channels.
+    if (e.currentChannel > LastChannel) {
+        e.currentChannel = 0;
+    } else {
+        e.cursorColumn = 0;
     }
-    if (key == KeyPageDown) {
-        e.currentRow += PageRows;
-        if (e.currentRow > LastRow) {
-            e.currentRow = LastRow;
-        }
+}
+
+void patternPageUp() {
+    gEditor.currentRow -= PageRows;
+    if (gEditor.currentRow < 0) {
+        gEditor.currentRow = 0;
     }
-    if (key == KeyPageUp) {
-        e.currentRow -= PageRows;
-        if (e.currentRow < 0) {
-            e.currentRow = 0;
-        }
+}
+
+void patternPageDown() {
+    gEditor.currentRow += PageRows;
+    if (gEditor.currentRow > LastRow) {
+        gEditor.currentRow = LastRow;
     }
-    if (key == KeyHome) {
-        e.currentRow = 0;
+}
+
+void patternFirstRow() { gEditor.currentRow = 0; }
+
+void patternLastRow() { gEditor.currentRow = LastRow; }
+
+void patternInsertCell() {
+    for (int r = LastRow - 1; r >= gEditor.currentRow; --r) {
+        cellInCursorChannel(r + 1) = cellInCursorChannel(r);
     }
-    if (key == KeyEnd) {
-        e.currentRow = LastRow;
+    cellUnderCursor() = EmptyCell;
+}
+
+void patternRemoveCellAbove() {
+    EditorState& e = gEditor;
+    if (e.currentRow == 0) {
+        return;
     }
-    typeIntoField();
+    --e.currentRow;
+    for (int r = e.currentRow; r <= LastRow - 1; ++r) {
+        cellInCursorChannel(r) = cellInCursorChannel(r + 1);
+    }
+    cellInCursorChannel(LastRow) = EmptyCell;
+}
+
+void patternClearCell() {
+    cellUnderCursor() = EmptyCell;
+    advance();
 }
 
 }  // namespace vorbix

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/scan_codes.h"
 #include "preview/preview.h"
 #include "screen/console.h"
 #include "screen/files_panel.h"
@@ -17,12 +16,6 @@ namespace vorbix {
 PlaybackState gPlayback;
 
 namespace {
-
-constexpr uint8_t KeyF9 = scanCode("F9");
-constexpr uint8_t KeyF10 = scanCode("F10");
-constexpr uint8_t KeyF12 = scanCode("F12");
-constexpr uint8_t KeyScrollLock = scanCode("ScrollLock");
-constexpr uint8_t KeyT = scanCode("T");
 
 // A typed note lasts as long as the preview tone: until more than this many
 // ticks have passed since it started.
@@ -217,34 +210,13 @@ void toggleSolo(int channel) {
     gPlayingMarks.mutedChannels = gPlayback.muteMask;
 }
 
-void handlePlaybackKey() {
-    const uint8_t key = gEditor.currentKey;
-    const ModifierState& mods = gConsole.modifiers;
-    const bool shift = mods.leftShift != 0 || mods.rightShift != 0;
-    const bool ctrl = mods.leftCtrl != 0 || mods.rightCtrl != 0;
-    const bool alt = mods.leftAlt != 0 || mods.rightAlt != 0;
-    const bool plain = !shift && !ctrl && !alt;
-    const bool altOnly = alt && !shift && !ctrl;
-    if (plain && key == KeyF9) {
-        playSongFrom(0, 0);
-    } else if (shift && !ctrl && !alt && key == KeyF9) {
-        playSongFrom(gEditor.orderCursor, gEditor.currentRow);
-    } else if (plain && key == KeyF10) {
-        playPatternLoop(gEditor.currentPattern, gEditor.currentRow);
-    } else if (plain && key == KeyF12) {
-        stopPlayback();
-    } else if (plain && key == KeyScrollLock) {
-        gPlayback.follow = !gPlayback.follow;
-        gPlayingMarks.pattern = -1;
-        gPlayingMarks.row = -1;
-    } else if (altOnly && key == KeyF9) {
-        toggleMute(gEditor.currentChannel);
-    } else if (altOnly && key == KeyF10) {
-        toggleSolo(gEditor.currentChannel);
-    } else if (altOnly && key == KeyT) {
-        gPlayback.speakerPreview = !gPlayback.speakerPreview;
-    }
+void toggleFollow() {
+    gPlayback.follow = !gPlayback.follow;
+    gPlayingMarks.pattern = -1;
+    gPlayingMarks.row = -1;
 }
+
+void toggleSpeakerPreview() { gPlayback.speakerPreview = !gPlayback.speakerPreview; }
 
 bool previewNoteOnNes(int channel, const Cell& cell) {
     if (songPlaying()) {

@@ -50,11 +50,6 @@ void closePlayback();
 // True while a song or pattern plays (not for a typed note).
 bool songPlaying();
 
-// The playing keys, before the modifier rule of the dispatch: F9, Shift+F9,
-// F10, F12, Scroll Lock, Alt+F9, Alt+F10, Alt+T. Reads currentKey and the
-// ModifierState; other keys do nothing here.
-void handlePlaybackKey();
-
 // F9 (entry 0, row 0) and Shift+F9: the song from `entry` (0 when it lies
 // past the song's end) at `row`.
 void playSongFrom(int entry, int row);
@@ -65,6 +60,10 @@ void stopPlayback();
 // Alt+F9 and Alt+F10 on channel `channel`.
 void toggleMute(int channel);
 void toggleSolo(int channel);
+// Scroll Lock: follow on or off (no playing mark left behind).
+void toggleFollow();
+// Alt+T: typed notes heard through the NES or on the speaker.
+void toggleSpeakerPreview();
 
 // A note typed into `channel` heard through the NES, with its instrument, as
 // the player would play it. False when the speaker must sound it instead

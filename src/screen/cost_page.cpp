@@ -15,7 +15,6 @@ CostPageState gCostPage;
 
 namespace {
 
-constexpr uint8_t KeyB = scanCode("B");
 constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Grey = 7, DarkGrey = 8,
               LightGreen = 10, LightCyan = 11, LightRed = 12, Yellow = 14, White = 15;
 constexpr int FirstBarRow = 3;  // rows 00..1F on 3..34, 20..3F beside them
@@ -191,7 +190,9 @@ void drawPrompt() {
     }
 }
 
-void askBudget() {
+}  // namespace
+
+void askCostBudget() {
     gCostPage.askingBudget = true;
     gCostPage.budgetLine.clear();
     gCostPage.note.clear();
@@ -225,8 +226,6 @@ void askBudget() {
     gCostPage.askingBudget = false;
 }
 
-}  // namespace
-
 bool parseBudget(const std::string& typed, uint32_t& budget) {
     uint64_t value = 0;
     bool digits = false;
@@ -258,24 +257,7 @@ void closeCostPage() {
     gCostPage.askingBudget = false;
 }
 
-void handleCostPageKey() {
-    const uint8_t key = gEditor.currentKey;
-    const ModifierState& mods = gConsole.modifiers;
-    const bool alt = mods.leftAlt != 0 || mods.rightAlt != 0;
-    const bool ctrl = mods.leftCtrl != 0 || mods.rightCtrl != 0;
-    if ((mods.leftCtrl != 0 && key == KeyB) || (key == KeyEsc && !anyModifierHeld())) {
-        closeCostPage();
-        return;
-    }
-    if (alt && !ctrl && key == KeyB) {
-        askBudget();
-        return;
-    }
-    if (key != 0) {
-        gCostPage.note.clear();
-    }
-    handlePlaybackKey();
-}
+void clearCostPageNote() { gCostPage.note.clear(); }
 
 void refreshCostPage() {
     const std::vector<uint8_t>& player = editorPlayer();

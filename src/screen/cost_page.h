@@ -27,11 +27,13 @@ constexpr int CostPageBarCells = 26;    // the bar area of each row
 constexpr int CostPageBudgetCell = 20;  // the budget line's cell within it
 constexpr uint32_t CostBudgetMax = NtscFrameCycles;
 
+// The page's keys (their rows in the key table): left Ctrl + B opens it,
+// Esc or left Ctrl + B leaves it, Alt + B asks for the budget on its line
+// until Enter or Esc, and any key takes away the word about the last budget.
 void openCostPage();
 void closeCostPage();
-// The page's own keys (Ctrl + B, Esc, Alt + B, and the budget's line input),
-// then the playing keys; all else does nothing while the page is open.
-void handleCostPageKey();
+void askCostBudget();
+void clearCostPageNote();
 // The figures for the Song and the pattern on screen, measured again when
 // either has changed since the page last measured.
 void refreshCostPage();

@@ -150,7 +150,7 @@ void drawOrderList() {
         if (i < 0 || i >= length) {
             continue;
         }
-        const bool selected = y == OrderListCursorRow && gEditor.editMode == 2;
+        const bool selected = y == OrderListCursorRow && gEditor.editMode == EditMode::OrderList;
         const int entry = gSong.orderList[i];
         putHexPair(9, y, static_cast<int>(i), selected ? White : LightGrey, Blue);
         putHexPair(12, y, entry, selected ? White : DarkGrey, Blue);
@@ -177,7 +177,7 @@ void drawInstrumentPanel() {
             putHexPair(77, y, value, LightGrey, Cyan);
         }
     }
-    if (gEditor.editMode == 1 && gEditor.instrumentField >= 0 &&
+    if (gEditor.editMode == EditMode::Instrument && gEditor.instrumentField >= 0 &&
         gEditor.instrumentField < InstrumentFieldCount) {
         const int y = InstrumentFirstRow + gEditor.instrumentField;
         for (int x = 57; x <= 78; ++x) {
@@ -194,7 +194,7 @@ void showMainScreen() {
 }
 
 void composeFrame() {
-    gConsole.cursorHidden = gEditor.editMode == 0 ? 0 : 1;
+    gConsole.cursorHidden = gEditor.editMode == EditMode::Pattern ? 0 : 1;
     setCursor(CursorColumnOffsets[gEditor.cursorColumn] + ChannelWidth * gEditor.currentChannel,
               CursorScreenRow);
     drawInstrumentPanel();

@@ -7,7 +7,7 @@
 namespace vorbix {
 
 Song gSong = {{}, {}, 1, 6, {}, {}, {}, {}, {}};
-EditorState gEditor = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+EditorState gEditor = {0, 0, 0, 0, 0, 1, EditMode::Pattern, 0, 0, 0, 0, 0};
 
 bool initSong() {
     std::memset(gSong.instruments, 0, sizeof gSong.instruments);
@@ -36,7 +36,7 @@ bool resetProgramState() {
     std::memset(gSong.orderList, 0, sizeof gSong.orderList);
     gSong.songLength = 1;
     gSong.speed = 6;
-    gEditor = EditorState{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    gEditor = EditorState{0, 0, 0, 0, 0, 1, EditMode::Pattern, 0, 0, 0, 0, 0};
     return initSong();
 }
 

@@ -142,6 +142,10 @@ struct Song {
     std::string copyright;
 };
 
+// Which editor the keys go to and the screen shows; the EditMode key steps
+// through them in this order.
+enum class EditMode : int32_t { Pattern, Instrument, OrderList };
+
 struct EditorState {
     int32_t currentRow;         // 0..63
     int32_t currentChannel;     // 0..3
@@ -149,7 +153,7 @@ struct EditorState {
     int32_t currentPattern;     // 0..31
     int32_t baseOctave;         // 0..7
     int32_t currentInstrument;  // 1..31
-    int32_t editMode;           // 0 pattern, 1 instrument, 2 order list
+    EditMode editMode;          // the editor the keys go to
     int32_t instrumentField;    // 0..8
     int32_t orderCursor;        // 0..songLength when moved
     int32_t previewStartTick;   // TickCounter when the last preview tone started

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/key_table.h"
 #include "core/process_state.h"
 #include "platform/headless/headless.h"
 #include "player_fixture.h"
@@ -57,7 +58,7 @@ public:
     void key(uint8_t code, vorbix::ModifierState mods = {}) {
         gEditor.currentKey = code;
         vorbix::gConsole.modifiers = mods;
-        vorbix::handlePlaybackKey();
+        vorbix::runKeyRows(vorbix::KeyStep::Dispatch, vorbix::KeyArea::Play);
         gEditor.currentKey = 0;
         vorbix::gConsole.modifiers = {};
     }
