@@ -6,6 +6,8 @@
 //   vbxtool nsf2 SONG.vbx OUT.nsf [the same texts]    NSF with the play time
 //   vbxtool wav SONG.vbx OUT.wav --seconds S     rendered by runnes --wav
 //   vbxtool cost SONG.vbx [--budget N]           the player's cycles and the bytes
+//   vbxtool text SONG.vbx OUT.txt                the NES trackers' text export
+//   vbxtool import IN.txt OUT.vbx [--track N]    such a text read into a song
 //
 // The player is found as the editor finds it (current folder, beside this
 // program, the install's data folder). Errors are one line on standard
@@ -29,7 +31,11 @@
 #include "song/file_io.h"
 #include "song/nsf_export.h"
 #include "song/rom_image.h"
+#include "song/song.h"
 #include "song/song_codec.h"
+#include "song/song_formats.h"
+#include "song/song_io.h"
+#include "song/text_import.h"
 #include "vbxtool_cost.h"
 
 namespace {
@@ -40,7 +46,9 @@ constexpr const char* Usage =
     "       vbxtool nsfe SONG.vbx OUT.nsfe [--title T] [--artist A] [--copyright C]\n"
     "       vbxtool nsf2 SONG.vbx OUT.nsf [--title T] [--artist A] [--copyright C]\n"
     "       vbxtool wav SONG.vbx OUT.wav --seconds S\n"
-    "       vbxtool cost SONG.vbx [--budget N]\n";
+    "       vbxtool cost SONG.vbx [--budget N]\n"
+    "       vbxtool text SONG.vbx OUT.txt\n"
+    "       vbxtool import IN.txt OUT.vbx [--track N]\n";
 
 constexpr double MaxSeconds = 3600;
 
@@ -245,6 +253,61 @@ int exportWav(const std::string& songPath, const std::string& outPath, double se
     return 0;
 }
 
+// The song file in the Song, as the editor would load it.
+bool songIntoModel(const std::string& songPath, std::string& error) {
+    std::vector<uint8_t> song;
+    if (!loadSong(songPath, song, error)) {
+        return false;
+    }
+    std::string reason;
+    if (!vorbix::resetProgramState() || !vorbix::loadSong(songPath.c_str(), reason)) {
+        error = "cannot load " + songPath + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+void printReport(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
+int exportText(const std::string& songPath, const std::string& outPath) {
+    std::string error;
+    if (!songIntoModel(songPath, error)) {
+        return fail(error);
+    }
+    std::vector<std::string> report;
+    if (!vorbix::songFormatNamed("text")->save(outPath.c_str(), report, error)) {
+        return fail("cannot write " + outPath + ": " + error);
+    }
+    // What the form cannot say, by kind; all of it is carried in the COMMENT.
+    printReport(report);
+    return 0;
+}
+
+int importText(const std::string& textPath, const std::string& outPath, int track) {
+    if (!vorbix::resetProgramState()) {
+        return fail("no memory for the song");
+    }
+    if (!vorbix::isSongTextFile(textPath.c_str())) {
+        return fail(textPath + " is not a text export (its first line is not \"# FamiTracker "
+                               "text export ...\")");
+    }
+    std::vector<std::string> report;
+    std::string error;
+    if (!vorbix::loadSongText(textPath.c_str(), track, report, error)) {
+        return fail(textPath + ": " + error);
+    }
+    printReport(report);
+    std::string reason;
+    if (!vorbix::saveSong(outPath.c_str(), reason)) {
+        return fail("cannot write " + outPath + ": " + reason);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +327,7 @@ int main(int argc, char** argv) {
     vorbix::NsfTexts texts;
     bool titleGiven = false;
     double seconds = -1;
+    int track = 1;
     for (int i = 4; i < argc; ++i) {
         const std::string option = argv[i];
         if (option.rfind("--", 0) != 0) {
@@ -283,6 +347,13 @@ int main(int argc, char** argv) {
             texts.artist = value;
         } else if (nsfForm && option == "--copyright") {
             texts.copyright = value;
+        } else if (command == "import" && option == "--track") {
+            char* end = nullptr;
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || number < 1 || number > 256) {
+                return fail("--track needs a track number from 1");
+            }
+            track = static_cast<int>(number);
         } else if (command == "wav" && option == "--seconds") {
             char* end = nullptr;
             seconds = std::strtod(value.c_str(), &end);
@@ -305,6 +376,12 @@ int main(int argc, char** argv) {
     }
     if (command == "nes") {
         return exportNes(songPath, outPath);
+    }
+    if (command == "text") {
+        return exportText(songPath, outPath);
+    }
+    if (command == "import") {
+        return importText(songPath, outPath, track);
     }
     if (nsfForm) {
         if (!titleGiven) {

@@ -1,0 +1,69 @@
+#include "song/song_formats.h"
+
+#include "song/file_io.h"
+#include "song/song_io.h"
+#include "song/text_export.h"
+#include "song/text_import.h"
+
+namespace vorbix {
+
+namespace {
+
+bool anyFile(const char*) { return true; }
+
+bool loadVbx(const char* path, std::vector<std::string>& report, std::string& reason) {
+    report.clear();
+    return loadSong(path, reason);
+}
+
+bool saveVbx(const char* path, std::vector<std::string>& report, std::string& reason) {
+    report.clear();
+    return saveSong(path, reason);
+}
+
+bool loadText(const char* path, std::vector<std::string>& report, std::string& reason) {
+    return loadSongText(path, 1, report, reason);
+}
+
+bool saveText(const char* path, std::vector<std::string>& report, std::string& reason) {
+    TextReport notSaid;
+    const std::string text = exportSongText(notSaid);
+    report = notSaid.lines();
+    std::string error;
+    if (!writeWholeFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                        error)) {
+        reason = error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// clang-format off
+const SongFormat SongFormatTable[] = {
+    {"text", "the NES trackers' text export", isSongTextFile, loadText, saveText},
+    {"vbx",  "the song file",                 anyFile,        loadVbx,  saveVbx},
+};
+// clang-format on
+const size_t SongFormatCount = sizeof SongFormatTable / sizeof SongFormatTable[0];
+
+const SongFormat* songFormatNamed(const std::string& name) {
+    for (const SongFormat& format : SongFormatTable) {
+        if (name == format.name) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+const SongFormat& songFormatOf(const char* path) {
+    for (const SongFormat& format : SongFormatTable) {
+        if (format.recognise(path)) {
+            return format;
+        }
+    }
+    return SongFormatTable[SongFormatCount - 1];
+}
+
+}  // namespace vorbix
