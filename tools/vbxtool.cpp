@@ -278,12 +278,12 @@ int exportText(const std::string& songPath, const std::string& outPath) {
     if (!songIntoModel(songPath, error)) {
         return fail(error);
     }
-    std::vector<std::string> report;
+    vorbix::FormatReport report;
     if (!vorbix::songFormatNamed("text")->save(outPath.c_str(), report, error)) {
         return fail("cannot write " + outPath + ": " + error);
     }
     // What the form cannot say, by kind; all of it is carried in the COMMENT.
-    printReport(report);
+    printReport(report.lines);
     return 0;
 }
 
@@ -292,15 +292,16 @@ int importText(const std::string& textPath, const std::string& outPath, int trac
         return fail("no memory for the song");
     }
     if (!vorbix::isSongTextFile(textPath.c_str())) {
-        return fail(textPath + " is not a text export (its first line is not \"# FamiTracker "
-                               "text export ...\")");
+        return fail(textPath +
+                    " is not a text export (its first line is not \"# FamiTracker "
+                    "text export ...\")");
     }
-    std::vector<std::string> report;
+    vorbix::TextReport report;
     std::string error;
     if (!vorbix::loadSongText(textPath.c_str(), track, report, error)) {
         return fail(textPath + ": " + error);
     }
-    printReport(report);
+    printReport(report.lines());
     std::string reason;
     if (!vorbix::saveSong(outPath.c_str(), reason)) {
         return fail("cannot write " + outPath + ": " + reason);

@@ -11,6 +11,7 @@
 #include "screen/console.h"
 #include "screen/files_panel.h"
 #include "screen/views.h"
+#include "song/song_formats.h"
 #include "song/song_io.h"
 
 namespace vorbix {
@@ -155,9 +156,9 @@ bool askFileName(const char* label, std::string& name, const std::string& offere
     }
 }
 
-}  // namespace
-
-void runFileCommand(FileCommand command, SongFileOperation operation) {
+// `byForm`: a load takes the file by the form its first bytes show (a song
+// file, or a text export whose report is shown line by line).
+void runFileCommandOn(FileCommand command, SongFileOperation operation, bool byForm) {
     const bool saving = command == FileCommand::Save;
     std::string name;
     // A save offers the song's own name: Enter alone saves over it.
@@ -174,11 +175,19 @@ void runFileCommand(FileCommand command, SongFileOperation operation) {
     }
     const std::string path = pathInFolder(gFilesPanel.folder, name);
     std::string reason;
-    if (!operation(path.c_str(), reason)) {
+    const SongFormat& format = songFormatOf(path.c_str());
+    FormatReport report;
+    const bool done = byForm && !saving && std::string(format.name) != "vbx"
+                          ? format.load(path.c_str(), report, reason)
+                          : operation(path.c_str(), reason);
+    if (!done) {
         showProblemUntilKey("Apa!", reason);
         return;
     }
     refreshFilesPanel();
+    for (size_t i = 0; i < report.lines.size(); ++i) {
+        showMessageUntilKey(report.shortLines[i], report.lines[i]);
+    }
     if (!saving) {
         showMessage("loaded " + name, name, "loaded " + name);
         return;
@@ -191,10 +200,16 @@ void runFileCommand(FileCommand command, SongFileOperation operation) {
         name, "saved " + name + ", " + std::to_string(size) + " bytes");
 }
 
+}  // namespace
+
+void runFileCommand(FileCommand command, SongFileOperation operation) {
+    runFileCommandOn(command, operation, false);
+}
+
 void runFileCommand(FileCommand command) {
     const SongFileOperation load = loadSong;
     const SongFileOperation save = saveSong;
-    runFileCommand(command, command == FileCommand::Save ? save : load);
+    runFileCommandOn(command, command == FileCommand::Save ? save : load, true);
 }
 
 }  // namespace vorbix

@@ -10,21 +10,24 @@
 #include <cstring>
 
 #include "song/song_codec.h"
+#include "song/text_import.h"
 
 namespace vorbix {
 
 namespace {
 
-bool endsWithVbx(const std::string& name) {
-    if (name.size() < 5) {  // at least one character before ".vbx"
+bool endsWith(const std::string& name, const char* extension) {
+    if (name.size() < 5) {  // at least one character before the extension
         return false;
     }
     std::string tail = name.substr(name.size() - 4);
     for (char& c : tail) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return tail == ".vbx";
+    return tail == extension;
 }
+
+bool endsWithVbx(const std::string& name) { return endsWith(name, ".vbx"); }
 
 // A song saved under a name without ".vbx" is still a song: its first bytes
 // say so. Only files of a song's size are opened to look.
@@ -95,7 +98,9 @@ void readSongFolder(SongFolder& folder) {
             folder.entries.push_back({name, true, 0});
         } else if (S_ISREG(info.st_mode) &&
                    (endsWithVbx(name) ||
-                    startsLikeASong(pathInFolder(folder, name), info.st_size))) {
+                    startsLikeASong(pathInFolder(folder, name), info.st_size) ||
+                    (endsWith(name, ".txt") &&
+                     isSongTextFile(pathInFolder(folder, name).c_str())))) {
             folder.entries.push_back({name, false, static_cast<uint64_t>(info.st_size)});
         }
     }

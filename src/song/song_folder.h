@@ -24,8 +24,9 @@ struct SongFolder {
 
 // Replaces `folder.entries` with what `folder.path` holds now: ".." first
 // (except at "/"), then the folders, then the song files: those whose names
-// end in ".vbx" in any case, and those of a song's size that begin with the
-// song file's magic and version (a song saved under a name of its own); each
+// end in ".vbx" in any case, those of a song's size that begin with the
+// song file's magic and version (a song saved under a name of its own), and
+// the ".txt" files that begin with the NES trackers' text export line; each
 // group sorted by name without regard to case.
 // Hidden entries (a leading '.') are left out. A folder that cannot be read
 // gives just ".." and the reason in `folder.error`.

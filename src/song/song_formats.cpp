@@ -11,27 +11,29 @@ namespace {
 
 bool anyFile(const char*) { return true; }
 
-bool loadVbx(const char* path, std::vector<std::string>& report, std::string& reason) {
-    report.clear();
+bool loadVbx(const char* path, FormatReport& report, std::string& reason) {
+    report = {};
     return loadSong(path, reason);
 }
 
-bool saveVbx(const char* path, std::vector<std::string>& report, std::string& reason) {
-    report.clear();
+bool saveVbx(const char* path, FormatReport& report, std::string& reason) {
+    report = {};
     return saveSong(path, reason);
 }
 
-bool loadText(const char* path, std::vector<std::string>& report, std::string& reason) {
-    return loadSongText(path, 1, report, reason);
+bool loadText(const char* path, FormatReport& report, std::string& reason) {
+    TextReport read;
+    const bool loaded = loadSongText(path, 1, read, reason);
+    report = {read.lines(), read.shortLines()};
+    return loaded;
 }
 
-bool saveText(const char* path, std::vector<std::string>& report, std::string& reason) {
+bool saveText(const char* path, FormatReport& report, std::string& reason) {
     TextReport notSaid;
     const std::string text = exportSongText(notSaid);
-    report = notSaid.lines();
+    report = {notSaid.lines(), notSaid.shortLines()};
     std::string error;
-    if (!writeWholeFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                        error)) {
+    if (!writeWholeFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error)) {
         reason = error;
         return false;
     }

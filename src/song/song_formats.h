@@ -9,6 +9,13 @@
 
 namespace vorbix {
 
+// What a load or save could not keep, one line per kind: in full for the
+// terminal, and short for the editor's message line.
+struct FormatReport {
+    std::vector<std::string> lines;
+    std::vector<std::string> shortLines;
+};
+
 struct SongFormat {
     const char* name;         // "vbx", "text"
     const char* description;  // for usage lines
@@ -16,9 +23,9 @@ struct SongFormat {
     bool (*recognise)(const char* path);
     // Into the Song (unchanged on failure); `report` gets what was dropped
     // or changed, one line each; `reason` why it failed.
-    bool (*load)(const char* path, std::vector<std::string>& report, std::string& reason);
+    bool (*load)(const char* path, FormatReport& report, std::string& reason);
     // The Song into `path`; `report` gets what the form could not say.
-    bool (*save)(const char* path, std::vector<std::string>& report, std::string& reason);
+    bool (*save)(const char* path, FormatReport& report, std::string& reason);
 };
 
 extern const SongFormat SongFormatTable[];

@@ -13,8 +13,8 @@ namespace {
 constexpr const char* NoteNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                        "F#", "G-", "G#", "A-", "A#", "B-"};
 // Frames of the length counter by ActTimL, at two counts a frame.
-constexpr uint8_t LengthTable[32] = {10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60,
-                                     10, 14,  12, 26, 14, 12, 16, 24, 18,  48, 20,
+constexpr uint8_t LengthTable[32] = {10, 254, 20,  2,  40, 4,  80, 6,  160, 8,  60,
+                                     10, 14,  12,  26, 14, 12, 16, 24, 18,  48, 20,
                                      96, 22,  192, 24, 72, 26, 16, 28, 32,  30};
 
 std::string hex2(int value) {
@@ -219,9 +219,8 @@ Sequence Writer::fieldVolume(const Instrument& fields) {
 }
 
 std::string Writer::macroLine(int type, int index, const Sequence& sequence) {
-    const int loop = sequence.loop == SequenceNoPoint || sequence.loop >= sequence.length
-                         ? -1
-                         : sequence.loop;
+    const int loop =
+        sequence.loop == SequenceNoPoint || sequence.loop >= sequence.length ? -1 : sequence.loop;
     int release = -1;
     if (sequence.release != SequenceNoPoint && sequence.release < sequence.length) {
         release = sequence.release - 1;
@@ -262,8 +261,9 @@ std::string Writer::write() {
     out += "COMMENT \"" + std::string(CarrierWord) + " " + std::to_string(CarrierVersion) +
            " (written by vorbix: these lines carry what the form cannot say)\"\n";
     out += "@CARRIER@";
-    out += "\n# Global settings\nMACHINE         0\nFRAMERATE       0\nEXPANSION       0\n"
-           "VIBRATO         1\nSPLIT           32\n\n";
+    out +=
+        "\n# Global settings\nMACHINE         0\nFRAMERATE       0\nEXPANSION       0\n"
+        "VIBRATO         1\nSPLIT           32\n\n";
 
     int instruments = 0;
     for (int n = 1; n <= InstrumentCount; ++n) {
@@ -281,8 +281,11 @@ std::string Writer::write() {
             const Instrument& fields = gSong.instruments[n - 1];
             place_ = {};
             place_.detail = "instrument " + std::to_string(n);
-            const int kind = type == 0 ? SequenceVolume : type == 1 ? SequenceArpeggio
-                             : type == 2 ? SequencePitch : type == 4 ? SequenceDuty : -1;
+            const int kind = type == 0   ? SequenceVolume
+                             : type == 1 ? SequenceArpeggio
+                             : type == 2 ? SequencePitch
+                             : type == 4 ? SequenceDuty
+                                         : -1;
             if (kind < 0) {
                 continue;
             }
@@ -333,8 +336,8 @@ std::string Writer::write() {
             out += "ROW " + hex2(r);
             for (int c = 0; c < ChannelCount; ++c) {
                 place_ = {};
-                place_.detail = "pattern " + hex2(k) + ", row " + hex2(r) + ", channel " +
-                                std::to_string(c);
+                place_.detail =
+                    "pattern " + hex2(k) + ", row " + hex2(r) + ", channel " + std::to_string(c);
                 out += " : " + cellText(cellAt(k, r, c), c);
             }
             out += " : ... .. . ...\n";
@@ -371,10 +374,11 @@ std::string carrierLines(const std::string& text) {
     const SongImage real = songImageOfSong();
     std::string out;
     const std::string word = CarrierWord;
+    int instruments = 0;
     for (int n = 1; n <= InstrumentCount; ++n) {
-        if (!instrumentIsUsed(n)) {
-            continue;
-        }
+        instruments = instrumentIsUsed(n) ? n : instruments;
+    }
+    for (int n = 1; n <= instruments; ++n) {
         int mask = 0;
         for (int k = 0; k < SequenceKindCount; ++k) {
             mask |= real.sequences[n - 1][k].length > 0 ? 1 << k : 0;
@@ -387,9 +391,8 @@ std::string carrierLines(const std::string& text) {
                 continue;
             }
             std::string line = word + " s " + std::to_string(n) + " " + std::to_string(k) + " " +
-                               std::to_string(want.length) + " " + std::to_string(want.loop) +
-                               " " + std::to_string(want.release) + " " +
-                               std::to_string(want.mode);
+                               std::to_string(want.length) + " " + std::to_string(want.loop) + " " +
+                               std::to_string(want.release) + " " + std::to_string(want.mode);
             for (int i = 0; i < want.length; ++i) {
                 line += " " + std::to_string(want.steps[i]);
             }

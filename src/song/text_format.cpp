@@ -7,7 +7,8 @@ namespace vorbix {
 bool looksLikeSongText(const char* head, size_t size) {
     std::string line(head, size);
     if (line.size() >= 3 && static_cast<unsigned char>(line[0]) == 0xEF &&
-        static_cast<unsigned char>(line[1]) == 0xBB && static_cast<unsigned char>(line[2]) == 0xBF) {
+        static_cast<unsigned char>(line[1]) == 0xBB &&
+        static_cast<unsigned char>(line[2]) == 0xBF) {
         line.erase(0, 3);  // a byte order mark some editors put first
     }
     const size_t end = line.find_first_of("\r\n");
@@ -52,7 +53,7 @@ void putSongImage(const SongImage& image) {
 }
 
 uint32_t cellKey(const Cell& cell) {
-    const uint32_t pitch = isPitchedNote(cell)         ? static_cast<uint32_t>(pitchIndex(cell))
+    const uint32_t pitch = isPitchedNote(cell)        ? static_cast<uint32_t>(pitchIndex(cell))
                            : cell.note == NoteCut     ? CutKeyPitch
                            : cell.note == NoteRelease ? ReleaseKeyPitch
                                                       : 0;
@@ -85,8 +86,8 @@ bool sameSequence(const Sequence& a, const Sequence& b) {
     if (a.length == 0 || b.length == 0) {
         return a.length == b.length;
     }
-    return a.length == b.length && a.loop == b.loop && a.release == b.release &&
-           a.mode == b.mode && std::memcmp(a.steps, b.steps, a.length) == 0;
+    return a.length == b.length && a.loop == b.loop && a.release == b.release && a.mode == b.mode &&
+           std::memcmp(a.steps, b.steps, a.length) == 0;
 }
 
 std::string describePlace(const TextPlace& place) {
@@ -115,15 +116,26 @@ std::string describePlace(const TextPlace& place) {
     return out;
 }
 
-void TextReport::add(const char* verb, const std::string& kind, const TextPlace& place,
+void TextReport::add(const char* verb, const std::string& kindAndShort, const TextPlace& place,
                      int count) {
+    const size_t bar = kindAndShort.rfind('|');
+    const std::string kind = kindAndShort.substr(0, bar);
+    const std::string shortKind = bar == std::string::npos ? kind : kindAndShort.substr(bar + 1);
     for (Entry& entry : entries_) {
         if (entry.verb == verb && entry.kind == kind) {
             entry.count += count;
             return;
         }
     }
-    entries_.push_back({verb, kind, describePlace(place), count});
+    entries_.push_back({verb, kind, shortKind, describePlace(place), count});
+}
+
+std::vector<std::string> TextReport::shortLines() const {
+    std::vector<std::string> out;
+    for (const Entry& entry : entries_) {
+        out.push_back(entry.verb + " " + std::to_string(entry.count) + " " + entry.shortKind);
+    }
+    return out;
 }
 
 std::vector<std::string> TextReport::lines() const {

@@ -40,8 +40,8 @@ constexpr int DefaultSplit = 32;  // Fxx from here on is a tempo
 // Our effect digits and the form's letters. C goes to the volume column; E
 // and F name different letters by their parameter (see the writer).
 struct EffectLetter {
-    uint8_t digit;   // ours, 0..15
-    char letter;     // the form's
+    uint8_t digit;  // ours, 0..15
+    char letter;    // the form's
     const char* name;
 };
 // clang-format off
@@ -109,15 +109,18 @@ std::string describePlace(const TextPlace& place);
 // count and the first place of each.
 class TextReport {
 public:
-    void add(const char* verb, const std::string& kind, const TextPlace& place = {},
-             int count = 1);
+    // `kind` may end in "|SHORT": a wording of at most 11 cells for the
+    // editor's message line.
+    void add(const char* verb, const std::string& kind, const TextPlace& place = {}, int count = 1);
     // "dropped: KIND: N (first at ...)", one line per kind.
     std::vector<std::string> lines() const;
+    // The same, short enough for the message line: "dropped 3 sweeps".
+    std::vector<std::string> shortLines() const;
     bool empty() const { return entries_.empty(); }
 
 private:
     struct Entry {
-        std::string verb, kind, first;
+        std::string verb, kind, shortKind, first;
         int count;
     };
     std::vector<Entry> entries_;

@@ -28,8 +28,11 @@ bool isUtf8(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const int extra = byte < 0x80 ? 0 : (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2
-                                          : (byte >> 3) == 30 ? 3 : -1;
+        const int extra = byte < 0x80         ? 0
+                          : (byte >> 5) == 6  ? 1
+                          : (byte >> 4) == 14 ? 2
+                          : (byte >> 3) == 30 ? 3
+                                              : -1;
         if (extra < 0 || (extra > 0 && byte < 0xC2) || i + extra >= text.size() + (extra == 0)) {
             return false;
         }
@@ -150,7 +153,7 @@ struct InstrumentText {
 
 struct TrackText {
     int rows = 64, speed = 6, tempo = NeutralTempo;
-    std::vector<std::vector<int>> order;                 // by frame, by channel
+    std::vector<std::vector<int>> order;                     // by frame, by channel
     std::unordered_map<int, std::vector<RowText>> patterns;  // by pattern number, by row
 };
 
@@ -359,8 +362,7 @@ bool parseDocument(const std::string& text, int wantedTrack, DocumentText& doc,
             }
             rows[static_cast<size_t>(row)] = std::move(cells);
         } else if (command == "COLUMNS" || command == "VIBRATO" || command == "DPCM" ||
-                   command == "N163CHANNELS" || command == "PLAYBACKRATE" ||
-                   command == "TUNING") {
+                   command == "N163CHANNELS" || command == "PLAYBACKRATE" || command == "TUNING") {
             // Effect columns are read as they come; the rest says nothing a
             // song of ours could keep, or is reported where it matters.
         } else {
@@ -384,7 +386,7 @@ struct MappedCell {
 };
 
 struct RowJump {
-    int jump = -1, skip = -1;           // Bxx frame, Dxx row of the form
+    int jump = -1, skip = -1;  // Bxx frame, Dxx row of the form
     int jumpChannel = -1, skipChannel = -1;
     std::vector<std::pair<uint8_t, uint8_t>> songEffects;  // placed where there is room
 };
@@ -403,7 +405,7 @@ private:
     TextPlace place_;
     int speed_ = 6, tempo_ = NeutralTempo;
     int channelVolume_[ChannelCount] = {FullVolume, FullVolume, FullVolume, FullVolume};
-    std::map<int, int> instrumentOf_;  // the form's index -> ours
+    std::map<int, int> instrumentOf_;   // the form's index -> ours
     std::vector<int> instrumentOrder_;  // the form's indexes by our number - 1
     std::vector<int> firstEntryOfFrame_;
     int entryCount_ = 0;
@@ -414,8 +416,8 @@ private:
     bool mapEffect(const std::string& text, int channel, uint8_t& digit, uint8_t& param,
                    RowJump& jump, MappedCell& mapped);
     MappedCell mapCell(const CellText& text, int channel, RowJump& jump);
-    void finishRow(Cell (&row)[ChannelCount], MappedCell (&mapped)[ChannelCount],
-                   RowJump& jump, int frame, int entry, int pieceRows, int rowInPiece);
+    void finishRow(Cell (&row)[ChannelCount], MappedCell (&mapped)[ChannelCount], RowJump& jump,
+                   int frame, int entry, int pieceRows, int rowInPiece);
     uint8_t scaledSpeed(int speed) const;
     Sequence sequenceOf(int type, int index, int instrument);
     void buildInstruments(SongImage& song);
@@ -462,7 +464,7 @@ void Importer::mapNote(const std::string& note, int channel, Cell& cell) {
     } else {
         static constexpr int Semitones[7] = {9, 11, 0, 2, 4, 5, 7};  // A..G
         if (name.size() != 3 || name[0] < 'A' || name[0] > 'G' || !std::isdigit(name[2])) {
-            report_.add("dropped", "notes the form does not name (" + note + ")", place_);
+            report_.add("dropped", "notes the form does not name (" + note + ")|odd notes", place_);
             return;
         }
         int semitone = Semitones[name[0] - 'A'];
@@ -478,13 +480,13 @@ void Importer::mapNote(const std::string& note, int channel, Cell& cell) {
         }
         pitch = 12 * (name[2] - '0') + semitone - NoteIndexOffset;
         if (pitch < 1) {
-            report_.add("changed", "notes below C#1 raised by an octave", place_);
+            report_.add("changed", "notes below C#1 raised by an octave|low notes", place_);
             while (pitch < 1) {
                 pitch += 12;
             }
         }
         if (pitch > 96) {
-            report_.add("changed", "notes above C-9 lowered by an octave", place_);
+            report_.add("changed", "notes above C-9 lowered by an octave|high notes", place_);
             while (pitch > 96) {
                 pitch -= 12;
             }
@@ -500,14 +502,14 @@ void Importer::mapInstrument(const std::string& text, Cell& cell) {
         return;
     }
     if (!parseHex(text, index)) {
-        report_.add("dropped", "instrument fields that are not hex numbers", place_);
+        report_.add("dropped", "instrument fields that are not hex numbers|odd instr.", place_);
         return;
     }
     int number = 0;
     if (own_) {
         number = index + 1;
         if (number > InstrumentCount) {
-            report_.add("dropped", "instruments above 1E in our own export", place_);
+            report_.add("dropped", "instruments above 1E in our own export|instruments", place_);
             return;
         }
     } else {
@@ -539,7 +541,8 @@ bool Importer::mapEffect(const std::string& text, int channel, uint8_t& digit, u
                          RowJump& jump, MappedCell& mapped) {
     int value = 0;
     if (text.size() != 3 || !parseHex(text.substr(1), value)) {
-        report_.add("dropped", "effects that are not a letter and two hex digits", place_);
+        report_.add("dropped", "effects that are not a letter and two hex digits|odd effects",
+                    place_);
         return false;
     }
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -575,35 +578,35 @@ bool Importer::mapEffect(const std::string& text, int channel, uint8_t& digit, u
         case SpeedLetter:
             digit = 0xF;
             if (value == 0) {
-                report_.add("dropped", "F00 (does nothing there)", place_);
+                report_.add("dropped", "F00 (does nothing there)|F00", place_);
                 return false;
             }
             if (value < doc_.split) {
                 speed_ = value;
             } else {
                 tempo_ = value;
-                report_.add("changed", "tempo effects (Fxx from SPLIT on) played as speeds",
-                            place_);
+                report_.add("changed",
+                            "tempo effects (Fxx from SPLIT on) played as speeds|tempo Fxx", place_);
             }
             param = scaledSpeed(speed_);
             if (tempo_ != NeutralTempo && value < doc_.split) {
-                report_.add("changed", "speed effects scaled by the tempo", place_);
+                report_.add("changed", "speed effects scaled by the tempo|speed Fxx", place_);
             }
             return true;
         case NoteCutLetter:
-            clampTo15("Sxx above S0F held at EC F");
+            clampTo15("Sxx above S0F held at EC F|Sxx");
             digit = 0xE;
             param = static_cast<uint8_t>(0xC0 | value);
             return true;
         case NoteDelayLetter:
-            clampTo15("Gxx above G0F held at ED F");
+            clampTo15("Gxx above G0F held at ED F|Gxx");
             digit = 0xE;
             param = static_cast<uint8_t>(0xD0 | value);
             return true;
         case FinePitchLetter: {
             int y = FinePitchBase - value;
             if (y < 0 || y > 15) {
-                report_.add("changed", "Pxx beyond P79..P88 held at the nearest E5y", place_);
+                report_.add("changed", "Pxx beyond P79..P88 held at the nearest E5y|Pxx", place_);
                 y = std::clamp(y, 0, 15);
             }
             digit = 0xE;
@@ -611,23 +614,25 @@ bool Importer::mapEffect(const std::string& text, int channel, uint8_t& digit, u
             return true;
         }
         case 'E':  // the old volume effect
-            clampTo15("Exx volumes above E0F held at C0F");
+            clampTo15("Exx volumes above E0F held at C0F|Exx");
             digit = 0xC;
             param = static_cast<uint8_t>(value);
             return true;
         case 'H':
         case 'I':
-            report_.add("dropped", "hardware sweeps (Hxy, Ixy)", place_);
+            report_.add("dropped", "hardware sweeps (Hxy, Ixy)|sweeps", place_);
             return false;
         case 'W':
         case 'X':
         case 'Y':
         case 'Z':
-            report_.add("dropped", "DPCM effects (W, X, Y, Z)", place_);
+            report_.add("dropped", "DPCM effects (W, X, Y, Z)|DPCM Wxx..", place_);
             return false;
         default:
-            report_.add("dropped", std::string("effect letter ") + letter + " (no such effect here)",
-                        place_);
+            report_.add(
+                "dropped",
+                std::string("effect letter ") + letter + " (no such effect here)|letter " + letter,
+                place_);
             return false;
     }
 }
@@ -652,13 +657,14 @@ MappedCell Importer::mapCell(const CellText& text, int channel, RowJump& jump) {
         } else if (songEffect) {
             jump.songEffects.push_back({digit, param});
         } else {
-            report_.add("dropped", "effects after the first playable one of a cell", place_);
+            report_.add("dropped", "effects after the first playable one of a cell|2nd effects",
+                        place_);
         }
     }
     if (!isEmptyField(text.volume)) {
         int volume = 0;
         if (!parseHex(text.volume, volume) || volume > 15) {
-            report_.add("dropped", "volume fields that are not one hex digit", place_);
+            report_.add("dropped", "volume fields that are not one hex digit|odd volumes", place_);
         } else {
             mapped.hasVolume = true;
             mapped.volume = volume;
@@ -675,11 +681,14 @@ MappedCell Importer::mapCell(const CellText& text, int channel, RowJump& jump) {
             if (mapped.cell.effect == 0 && !mapped.jumpHere) {
                 mapped.cell.effect = 0xC;
                 mapped.cell.paramLow = static_cast<uint8_t>(channelVolume_[channel]);
-                report_.add("changed", "the channel's volume written again as Cxx on later notes",
+                report_.add("changed",
+                            "the channel's volume written again as Cxx on later notes|volume Cxx",
                             place_);
             } else {
-                report_.add("changed", "notes at full volume where the channel's volume was lower "
-                            "(their effect field was taken)", place_);
+                report_.add("changed",
+                            "notes at full volume where the channel's volume was lower "
+                            "(their effect field was taken)|full volume",
+                            place_);
             }
         }
     }
@@ -689,7 +698,8 @@ MappedCell Importer::mapCell(const CellText& text, int channel, RowJump& jump) {
             mapped.cell.paramHigh = 0;
             mapped.cell.paramLow = static_cast<uint8_t>(mapped.volume);
         } else {
-            report_.add("dropped", "volume column where the effect field was taken", place_);
+            report_.add("dropped", "volume column where the effect field was taken|volumes",
+                        place_);
         }
     }
     return mapped;
@@ -730,30 +740,33 @@ void Importer::finishRow(Cell (&row)[ChannelCount], MappedCell (&mapped)[Channel
         if (jump.jump >= 0) {
             targetFrame = jump.jump;
             if (targetFrame >= frames) {
-                report_.add("changed", "jumps past the last frame go to the first", place_);
+                report_.add("changed", "jumps past the last frame go to the first|Bxx past end",
+                            place_);
                 targetFrame = 0;
             }
         }
         int targetRow = jump.skip >= 0 ? jump.skip : 0;
         if (targetRow >= rows) {
-            report_.add("changed", "Dxx past the frame's last row held at its last row", place_);
+            report_.add("changed", "Dxx past the frame's last row held at its last row|Dxx row",
+                        place_);
             targetRow = rows - 1;
         }
-        const int targetEntry = firstEntryOfFrame_[static_cast<size_t>(targetFrame)] +
-                                targetRow / PatternRowCount;
+        const int targetEntry =
+            firstEntryOfFrame_[static_cast<size_t>(targetFrame)] + targetRow / PatternRowCount;
         const int inPiece = targetRow % PatternRowCount;
         const bool next = jump.jump < 0 && targetEntry == (entry + 1) % entryCount_;
         if (next) {
             const int c = freeChannel(jump.skipChannel);
             if (c < 0) {
-                report_.add("dropped", "Dxx with no free effect field in its row", place_);
+                report_.add("dropped", "Dxx with no free effect field in its row|Dxx", place_);
             } else {
                 put(c, 0xD, inPiece);
             }
         } else {
             const int b = freeChannel(jump.jumpChannel >= 0 ? jump.jumpChannel : jump.skipChannel);
             if (b < 0) {
-                report_.add("dropped", "Bxx/Dxx with no free effect field in its row", place_);
+                report_.add("dropped", "Bxx/Dxx with no free effect field in its row|Bxx/Dxx",
+                            place_);
             } else {
                 put(b, 0xB, targetEntry);
                 if (inPiece != 0) {
@@ -761,16 +774,17 @@ void Importer::finishRow(Cell (&row)[ChannelCount], MappedCell (&mapped)[Channel
                     if (d < 0) {
                         report_.add("changed",
                                     "Dxx aimed at a row of another piece went to its row 0 "
-                                    "(no free effect field for the D of a B+D)",
+                                    "(no free effect field for the D of a B+D)|Dxx row",
                                     place_);
                     } else {
                         put(d, 0xD, inPiece);
                     }
                 }
                 if (jump.jump < 0 && !own_) {
-                    report_.add("changed",
-                                "Dxx inside a track longer than 64 rows written as Bxx (+Dxx)",
-                                place_);
+                    report_.add(
+                        "changed",
+                        "Dxx inside a track longer than 64 rows written as Bxx (+Dxx)|Dxx as Bxx",
+                        place_);
                 }
             }
         }
@@ -779,7 +793,8 @@ void Importer::finishRow(Cell (&row)[ChannelCount], MappedCell (&mapped)[Channel
     for (const auto& [digit, param] : jump.songEffects) {
         const int c = freeChannel(-1);
         if (c < 0) {
-            report_.add("dropped", "speed and halt effects with no free effect field in their row",
+            report_.add("dropped",
+                        "speed and halt effects with no free effect field in their row|Fxx/Cxx",
                         place_);
         } else {
             put(c, digit, param);
@@ -788,8 +803,8 @@ void Importer::finishRow(Cell (&row)[ChannelCount], MappedCell (&mapped)[Channel
     if (!jumped && pieceRows < PatternRowCount && rowInPiece == pieceRows - 1) {
         const int c = freeChannel(-1);
         if (c < 0) {
-            report_.add("dropped", "ends of short frames (D00) with no free effect field",
-                        place_);
+            report_.add("dropped",
+                        "ends of short frames (D00) with no free effect field|frame ends", place_);
         } else {
             put(c, 0xD, 0);
         }
@@ -807,7 +822,7 @@ Sequence Importer::sequenceOf(int type, int index, int instrument) {
     TextPlace where;
     where.detail = "instrument " + std::to_string(instrument);
     if (found == doc_.macros.end()) {
-        report_.add("dropped", "sequences named but not defined", where);
+        report_.add("dropped", "sequences named but not defined|undef. seq.", where);
         return sequence;
     }
     const MacroText& macro = found->second;
@@ -816,7 +831,7 @@ Sequence Importer::sequenceOf(int type, int index, int instrument) {
     }
     size_t length = macro.values.size();
     if (length > static_cast<size_t>(SequenceMaxSteps)) {
-        report_.add("changed", "sequences cut to 252 steps", where);
+        report_.add("changed", "sequences cut to 252 steps|long seq.", where);
         length = SequenceMaxSteps;
     }
     int low = 0, high = 15;
@@ -844,7 +859,7 @@ Sequence Importer::sequenceOf(int type, int index, int instrument) {
         sequence.steps[i] = static_cast<int8_t>(v);
     }
     if (clamped) {
-        report_.add("changed", "sequence values held within our ranges", where);
+        report_.add("changed", "sequence values held within our ranges|seq. values", where);
     }
     sequence.length = static_cast<uint8_t>(length);
     if (macro.loop >= 0 && macro.loop < static_cast<int>(length)) {
@@ -856,12 +871,14 @@ Sequence Importer::sequenceOf(int type, int index, int instrument) {
         if (macro.release + 1 < static_cast<int>(length)) {
             sequence.release = static_cast<uint8_t>(macro.release + 1);
         } else {
-            report_.add("changed", "release points on a sequence's last step left out", where);
+            report_.add("changed", "release points on a sequence's last step left out|releases",
+                        where);
         }
     }
     if (type == 1) {
         if (macro.setting > ArpeggioRelative) {
-            report_.add("changed", "arpeggio schemes read as absolute arpeggios", where);
+            report_.add("changed", "arpeggio schemes read as absolute arpeggios|arp schemes",
+                        where);
         } else {
             sequence.mode = static_cast<uint8_t>(macro.setting);
         }
@@ -879,7 +896,8 @@ void Importer::buildInstruments(SongImage& song) {
             if (!own_) {
                 TextPlace where;
                 where.detail = "instrument " + std::to_string(number);
-                report_.add("changed", "instruments used but not defined (full volume)", where);
+                report_.add("changed",
+                            "instruments used but not defined (full volume)|undef. instr", where);
                 fields = Instrument{0, 1, 1, FullVolume, 0, 0, 0, 0, 0};
             }
             continue;
@@ -889,7 +907,8 @@ void Importer::buildInstruments(SongImage& song) {
         // unless its sequences say otherwise.
         fields = own_ ? Instrument{} : Instrument{0, 1, 1, FullVolume, 0, 0, 0, 0, 0};
         if (!instrument.plain) {
-            report_.add("dropped", "instruments of expansion chips (played as plain ones)");
+            report_.add("dropped",
+                        "instruments of expansion chips (played as plain ones)|chip instr.");
             continue;
         }
         for (int kind = 0; kind < SequenceKindCount; ++kind) {
@@ -897,7 +916,7 @@ void Importer::buildInstruments(SongImage& song) {
                 sequenceOf(MacroOfSequence[kind], instrument.macros[MacroOfSequence[kind]], number);
         }
         if (instrument.macros[MacroHiPitch] >= 0) {
-            report_.add("dropped", "hi-pitch sequences");
+            report_.add("dropped", "hi-pitch sequences|hi-pitch");
         }
     }
 }
@@ -971,7 +990,7 @@ void Importer::applyCarrier(SongImage& song) {
                 where.channel = channel;
                 report_.add("changed",
                             "carried cells whose text was edited since (the text kept; pattern " +
-                                words[2] + ")",
+                                words[2] + ")|edited cells",
                             where);
                 continue;
             }
@@ -1019,15 +1038,16 @@ bool Importer::run(SongImage& song, std::string& error) {
     tempo_ = track.tempo;
     if (!own_ && (doc_.machine != 0 || doc_.framerate != 0)) {
         report_.add("changed",
-                    doc_.machine != 0 ? "timing: a PAL song played at the NTSC frame rate (rows keep "
-                                        "their length; frame effects and sequences run 6/5 as fast)"
-                                      : "timing: a song at its own frame rate played at 60 Hz");
+                    doc_.machine != 0
+                        ? "timing: a PAL song played at the NTSC frame rate (rows keep "
+                          "their length; frame effects and sequences run 6/5 as fast)|PAL timing"
+                        : "timing: a song at its own frame rate played at 60 Hz|frame rate");
     }
     const uint8_t firstSpeed = scaledSpeed(track.speed);
     if (!own_ && (track.tempo != NeutralTempo)) {
         report_.add("changed", "timing: tempo " + std::to_string(track.tempo) + " speed " +
                                    std::to_string(track.speed) + " played at speed " +
-                                   std::to_string(firstSpeed));
+                                   std::to_string(firstSpeed) + "|tempo");
     }
     if (own_) {
         return runOwn(song);
@@ -1063,14 +1083,16 @@ bool Importer::run(SongImage& song, std::string& error) {
                     if (c == DpcmChannel) {
                         dpcmNotes = dpcmNotes || sound;
                         for (const std::string& effect : text->effects) {
-                            const char letter = effect.empty() ? '.'
-                                                               : static_cast<char>(std::toupper(
-                                                                     static_cast<unsigned char>(
-                                                                         effect[0])));
+                            const char letter = effect.empty()
+                                                    ? '.'
+                                                    : static_cast<char>(std::toupper(
+                                                          static_cast<unsigned char>(effect[0])));
                             if (letter != 'B' && letter != 'D' && letter != 'F') {
                                 if (!isEmptyField(effect)) {
-                                    report_.add("dropped", "DPCM channel effects other than B, D, F",
-                                                place_);
+                                    report_.add(
+                                        "dropped",
+                                        "DPCM channel effects other than B, D, F|DPCM effects",
+                                        place_);
                                 }
                                 continue;
                             }
@@ -1087,7 +1109,7 @@ bool Importer::run(SongImage& song, std::string& error) {
                             any = any || !isEmptyField(effect);
                         }
                         if (any && !expansionNotes) {
-                            report_.add("dropped", "expansion chip channels", place_);
+                            report_.add("dropped", "expansion chip channels|chip channels", place_);
                             expansionNotes = true;
                         }
                     }
@@ -1136,7 +1158,7 @@ bool Importer::run(SongImage& song, std::string& error) {
         }
     }
     if (dpcmNotes) {
-        report_.add("dropped", "DPCM channel notes");
+        report_.add("dropped", "DPCM channel notes|DPCM notes");
     }
     {
         const int patterns = static_cast<int>(patternOfPiece.size());
@@ -1161,7 +1183,7 @@ bool Importer::run(SongImage& song, std::string& error) {
         unused += instrumentOf_.count(index) == 0 ? 1 : 0;
     }
     if (unused > 0) {
-        report_.add("dropped", "instruments the track never uses", {}, unused);
+        report_.add("dropped", "instruments the track never uses|unused instr", {}, unused);
     }
     return true;
 }
@@ -1205,7 +1227,7 @@ std::string songText(const std::string& text, const char* which, TextReport& rep
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) >> 6) == 2) {
         --cut;
     }
-    report.add("changed", std::string(which) + " cut to 255 bytes");
+    report.add("changed", std::string(which) + " cut to 255 bytes|long texts");
     return text.substr(0, cut);
 }
 
@@ -1243,20 +1265,20 @@ bool hasCarrier(const DocumentText& doc) {
 
 }  // namespace
 
-bool importSongText(const std::string& fileText, const TextImportOptions& options,
-                    SongImage& song, TextReport& report, std::string& error) {
+bool importSongText(const std::string& fileText, const TextImportOptions& options, SongImage& song,
+                    TextReport& report, std::string& error) {
     std::string text = fileText;
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text.erase(0, 3);
     }
     if (!looksLikeSongText(text.data(), std::min<size_t>(text.size(), 256))) {
-        error = "not a text export: its first line is not \"" + std::string(TextExportHeader) +
-                "\"";
+        error =
+            "not a text export: its first line is not \"" + std::string(TextExportHeader) + "\"";
         return false;
     }
     if (!isUtf8(text)) {
         text = latin1ToUtf8(text);
-        report.add("changed", "text that is not UTF-8 read as Latin-1");
+        report.add("changed", "text that is not UTF-8 read as Latin-1|Latin-1 text");
     }
     DocumentText doc;
     if (!parseDocument(text, options.track, doc, error)) {
@@ -1274,24 +1296,27 @@ bool importSongText(const std::string& fileText, const TextImportOptions& option
     const bool carried = hasCarrier(doc);
     const bool own = carried && carrierFits(doc) && options.track == 1;
     if (carried && !own && options.useCarrier) {
-        report.add("changed",
-                   "our carried lines no longer fit the track; read as another tracker's file");
+        report.add(
+            "changed",
+            "our carried lines no longer fit the track; read as another tracker's file|carrier");
     }
     if (doc.trackCount > 1) {
-        report.add("dropped", "other tracks of the file (one track is one song)", {},
+        report.add("dropped", "other tracks of the file (one track is one song)|other tracks", {},
                    doc.trackCount - 1);
     }
     if (doc.expansion != 0) {
-        report.add("dropped", "expansion chips (EXPANSION " + std::to_string(doc.expansion) + ")");
+        report.add("dropped",
+                   "expansion chips (EXPANSION " + std::to_string(doc.expansion) + ")|chips");
     }
     if (doc.dpcmSamples > 0) {
-        report.add("dropped", "DPCM samples", {}, doc.dpcmSamples);
+        report.add("dropped", "DPCM samples|DPCM samples", {}, doc.dpcmSamples);
     }
     if (doc.expansionMacros > 0) {
-        report.add("dropped", "sequences of expansion chip instruments", {}, doc.expansionMacros);
+        report.add("dropped", "sequences of expansion chip instruments|chip seq.", {},
+                   doc.expansionMacros);
     }
     for (const auto& [command, count] : doc.unknownCommands) {
-        report.add("dropped", "lines of unknown kind " + command, {}, count);
+        report.add("dropped", "lines of unknown kind " + command + "|odd lines", {}, count);
     }
     int foreignComments = 0;
     for (const std::string& line : doc.comments) {
@@ -1299,7 +1324,7 @@ bool importSongText(const std::string& fileText, const TextImportOptions& option
         foreignComments += !ours && !line.empty() ? 1 : 0;
     }
     if (foreignComments > 0) {
-        report.add("dropped", "comment lines", {}, foreignComments);
+        report.add("dropped", "comment lines|comments", {}, foreignComments);
     }
     song = SongImage{};
     song.title = songText(doc.title, "title", report);
@@ -1321,8 +1346,7 @@ bool importSongText(const std::string& fileText, const TextImportOptions& option
     return importer.run(song, error);
 }
 
-bool loadSongText(const char* path, int track, std::vector<std::string>& reportLines,
-                  std::string& reason) {
+bool loadSongText(const char* path, int track, TextReport& report, std::string& reason) {
     std::vector<uint8_t> bytes;
     std::string why;
     if (!readWholeFile(path, TextFileMaxBytes, bytes, why)) {
@@ -1331,14 +1355,13 @@ bool loadSongText(const char* path, int track, std::vector<std::string>& reportL
     }
     const std::string text(bytes.begin(), bytes.end());
     SongImage song;
-    TextReport report;
+    report = TextReport{};
     TextImportOptions options;
     options.track = track;
     if (!importSongText(text, options, song, report, reason)) {
         return false;
     }
     putSongImage(song);
-    reportLines = report.lines();
     return true;
 }
 

@@ -17,8 +17,8 @@
 namespace vorbix {
 
 struct TextImportOptions {
-    int track = 1;             // 1.. the track to take
-    bool useCarrier = true;    // false: read our own export as the text says, carrier left out
+    int track = 1;           // 1.. the track to take
+    bool useCarrier = true;  // false: read our own export as the text says, carrier left out
 };
 
 // Reads `text` (the whole file, UTF-8 or Latin-1, CRLF or LF lines) into
@@ -29,8 +29,7 @@ bool importSongText(const std::string& text, const TextImportOptions& options, S
 
 // Reads the file `path` into the Song; the Song is unchanged on failure.
 // `report` gets the dropped/changed lines; `reason` why it failed.
-bool loadSongText(const char* path, int track, std::vector<std::string>& report,
-                  std::string& reason);
+bool loadSongText(const char* path, int track, TextReport& report, std::string& reason);
 
 // True when the file at `path` starts with the form's header line.
 bool isSongTextFile(const char* path);
