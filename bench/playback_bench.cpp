@@ -1,8 +1,10 @@
 // The playback inside the editor, on a large song: F9 up to the first sound
-// rendered (the image built, loaded, the player's reset run), an edit put
-// under the running machine (the state saved, the new image loaded, the
-// state restored), and one display frame of sound. Run it from the build
-// folder, where playvbx.prg is: `cd build && bench/playback_bench`.
+// rendered (the image built, its song patched into the machine, the player's
+// reset run), a typed note heard through the NES (the main thread's part),
+// an edit put under the running machine, and one display frame of sound.
+// The counter images_loaded tells how many images the core loaded over the
+// run (each costs about 14 ms and 1.5 MB the core never gives back). Run it
+// from the build folder, where playvbx.prg is: `cd build && bench/playback_bench`.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -55,6 +57,7 @@ void BM_StartToFirstSound(benchmark::State& state) {
         playbackMachine().renderSound(block.data(), 64);
         benchmark::DoNotOptimize(block.data());
     }
+    state.counters["images_loaded"] = playbackMachine().imagesLoaded();
     closePlayback();
 }
 BENCHMARK(BM_StartToFirstSound)->Unit(benchmark::kMillisecond);
@@ -76,9 +79,26 @@ void BM_EditSwappedUnderTheRunningMachine(benchmark::State& state) {
         }
     }
     state.counters["swap_ms"] = playbackMachine().lastSwapMs();
+    state.counters["images_loaded"] = playbackMachine().imagesLoaded();
     closePlayback();
 }
 BENCHMARK(BM_EditSwappedUnderTheRunningMachine)->Unit(benchmark::kMillisecond);
+
+void BM_TypedNoteHeardThroughTheNes(benchmark::State& state) {
+    if (!prepare(state)) {
+        return;
+    }
+    int note = 0;
+    for (auto _ : state) {
+        const Cell cell{
+            uint8_t(1 + note % 12), uint8_t(2 + note % 3), 0, uint8_t(1 + note % 4), 0, 0, 0};
+        previewNoteOnNes(note % ChannelCount, cell);
+        ++note;
+    }
+    state.counters["images_loaded"] = playbackMachine().imagesLoaded();
+    closePlayback();
+}
+BENCHMARK(BM_TypedNoteHeardThroughTheNes)->Unit(benchmark::kMillisecond);
 
 void BM_OneDisplayFrameOfSound(benchmark::State& state) {
     if (!prepare(state)) {

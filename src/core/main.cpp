@@ -22,11 +22,9 @@ constexpr double ClosingPageSeconds = 3.0;
 
 #if defined(__SANITIZE_ADDRESS__)
 // The desktop bus library SDL loads keeps a buffer to the end; not ours to
-// free, so sanitizer builds leave it out of the leak report.
-// The emulator core keeps what it loads the same way.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:nestopia_libretro.so\n";
-}
+// free, so sanitizer builds leave it out of the leak report. (The emulator
+// core's leak from its first image load is left out where it is made.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
 int main(int argc, char** argv) {

@@ -4,6 +4,10 @@
 #include <libretro.h>
 #include <sys/stat.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +41,8 @@ struct CoreApi {
     bool (*unserialize)(const void*, size_t);
     void* (*getMemoryData)(unsigned);
     size_t (*getMemorySize)(unsigned);
+    void (*cheatReset)();
+    void (*cheatSet)(unsigned, bool, const char*);
 };
 
 namespace {
@@ -274,6 +280,8 @@ bool Core::open(const std::string& path, std::string& error) {
     bindOptional(api_->unserialize, "retro_unserialize");
     bindOptional(api_->getMemoryData, "retro_get_memory_data");
     bindOptional(api_->getMemorySize, "retro_get_memory_size");
+    bindOptional(api_->cheatReset, "retro_cheat_reset");
+    bindOptional(api_->cheatSet, "retro_cheat_set");
     if (!complete) {
         error = path + " is not a libretro core (it lacks the libretro functions)";
         close();
@@ -316,7 +324,24 @@ bool Core::loadImage(const std::string& name, std::vector<uint8_t> image, std::s
         game.size = image_.size();
     }
     lastCoreMessage_.clear();
-    if (!api_->loadGame(&game)) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The core keeps about 1 MB from every load to the end of the process,
+    // which is not ours to free. A program loads one image and then patches
+    // its song's bytes, so the leak checker leaves the first load of the
+    // process out of its report and names every further one.
+    static bool firstLoad = true;
+    if (firstLoad) {
+        __lsan_disable();
+    }
+    const bool loadedGame = api_->loadGame(&game);
+    if (firstLoad) {
+        __lsan_enable();
+        firstLoad = false;
+    }
+#else
+    const bool loadedGame = api_->loadGame(&game);
+#endif
+    if (!loadedGame) {
         error = "the emulator core refused " + name;
         if (!lastCoreMessage_.empty()) {
             error += " (" + lastCoreMessage_ + ")";
@@ -325,6 +350,8 @@ bool Core::loadImage(const std::string& name, std::vector<uint8_t> image, std::s
     }
     gameLoaded_ = true;
     api_->setControllerPortDevice(0, RETRO_DEVICE_JOYPAD);
+    // The core keeps its codes from one image to the next.
+    clearRomPatches();
 
     retro_system_av_info av{};
     api_->getSystemAvInfo(&av);
@@ -368,25 +395,6 @@ bool Core::loadState(const std::vector<uint8_t>& state) {
     return gameLoaded_ && !state.empty() && api_->unserialize(state.data(), state.size());
 }
 
-bool Core::swapImage(const std::string& name, std::vector<uint8_t> image, std::string& error) {
-    std::vector<uint8_t> state;
-    if (!saveState(state)) {
-        error = "the emulator core cannot save the machine's state";
-        return false;
-    }
-    unloadImage();
-    if (!loadImage(name, std::move(image), error)) {
-        unloadImage();
-        return false;
-    }
-    if (!loadState(state)) {
-        error = "the emulator core refused the machine's state for " + name;
-        unloadImage();
-        return false;
-    }
-    return true;
-}
-
 void Core::unloadImage() {
     if (gameLoaded_) {
         api_->unloadGame();
@@ -406,6 +414,45 @@ std::span<uint8_t> Core::systemRam() {
     return {data, size};
 }
 
+std::string gameGenieCode(uint16_t address, uint8_t value) {
+    // The six-letter form: 15 address bits and 8 data bits, scrambled over
+    // six 4-bit letters; bit 3 of the third letter clear marks it as six long.
+    static constexpr char Letters[] = "APZLGITYEOXUKSVN";
+    const unsigned a = address & 0x7FFF;
+    const unsigned d = value;
+    const unsigned n[6] = {
+        (d & 7) | (d >> 4 & 8),  (d >> 4 & 7) | (a >> 4 & 8), a >> 4 & 7,
+        (a >> 12 & 7) | (a & 8), (a & 7) | (a >> 8 & 8),      (a >> 8 & 7) | (d & 8),
+    };
+    std::string code(6, ' ');
+    for (int i = 0; i < 6; ++i) {
+        code[static_cast<size_t>(i)] = Letters[n[i]];
+    }
+    return code;
+}
+
+bool Core::canPatchRom() const { return api_ && api_->cheatReset && api_->cheatSet; }
+
+bool Core::patchRom(std::span<const RomPatch> patches) {
+    if (!gameLoaded_ || !canPatchRom()) {
+        return false;
+    }
+    for (const RomPatch& patch : patches) {
+        if (patch.address < 0x8000) {
+            return false;
+        }
+        // The core keeps one code an address: a later one replaces it.
+        api_->cheatSet(0, true, gameGenieCode(patch.address, patch.value).c_str());
+    }
+    return true;
+}
+
+void Core::clearRomPatches() {
+    if (gameLoaded_ && canPatchRom()) {
+        api_->cheatReset();
+    }
+}
+
 void Core::close() {
     if (api_ && initialised_) {
         if (gameLoaded_) {
@@ -421,8 +468,7 @@ void Core::close() {
     api_.reset();
 #if defined(__SANITIZE_ADDRESS__)
     // The leak checker reports at exit and can only name the core's own
-    // leaks (it keeps about 1 MB from retro_load_game) while the core is
-    // still mapped.
+    // leaks while the core is still mapped.
 #else
     if (library_ != nullptr) {
         dlclose(library_);
@@ -432,12 +478,3 @@ void Core::close() {
 }
 
 }  // namespace nescore
-
-#if defined(__SANITIZE_ADDRESS__)
-// The core's own leak is not ours to fix; every run of a sanitizer build
-// (runnes, the editor and the tests) leaves it out of the report.
-// A program with suppressions of its own lists this one too.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-    return "leak:nestopia_libretro.so\n";
-}
-#endif

@@ -28,6 +28,16 @@ struct Picture {
     uint64_t serial = 0;  // counts frames the core has drawn; 0 before the first
 };
 
+// One byte of program ROM read as `value`.
+struct RomPatch {
+    uint16_t address;
+    uint8_t value;
+};
+
+// The six-letter substitution code that reads `value` at CPU `address`
+// ($8000-$FFFF).
+std::string gameGenieCode(uint16_t address, uint8_t value);
+
 class Core {
 public:
     Core();
@@ -80,14 +90,21 @@ public:
     bool saveState(std::vector<uint8_t>& state) const;
     // Puts a state saved by saveState back. False when the core refuses it.
     bool loadState(const std::vector<uint8_t>& state);
-    // Loads `image` in place of the one running and goes on from the same
-    // machine state: the CPU, RAM and sound chip carry on as if the cartridge
-    // had always held the new bytes. On failure `error` holds one line and
-    // no image is loaded.
-    bool swapImage(const std::string& name, std::vector<uint8_t> image, std::string& error);
     // Unloads the image (nothing runs until the next loadImage).
     void unloadImage();
     bool imageLoaded() const { return gameLoaded_; }
+
+    // Bytes of the cartridge's program ROM ($8000-$FFFF) read as other
+    // values from now on, through the core's code substitution: no image is
+    // loaded and nothing else of the machine changes. A patch of an address
+    // patched before replaces it, at next to no cost; a new address costs
+    // time in proportion to the addresses patched so far (about 8 ns each).
+    // False when the core cannot substitute, without an image, or for an
+    // address below $8000. Loading an image clears them.
+    bool patchRom(std::span<const RomPatch> patches);
+    // Every byte read as the image has it again.
+    void clearRomPatches();
+    bool canPatchRom() const;
 
     // The console's work RAM as the core keeps it (2048 bytes on the NES,
     // $0000-$07FF), to read and write between frames; empty before an image

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <span>
 
+#include "song/song_codec.h"
+
 namespace vorbix {
 
 namespace {
@@ -14,6 +16,12 @@ using Clock = std::chrono::steady_clock;
 // About a second of frames: the sound queued ahead of the device never
 // reaches back further.
 constexpr size_t MarksKept = 64;
+
+// The program ROM in the image: behind the 16-byte header, 32 KiB at $8000.
+constexpr size_t ImagePrgAt = 16;
+constexpr size_t ImagePrgBytes = 32768;
+// About 4 ms of the core's time to put patches in (see Core::patchRom).
+constexpr size_t PatchBudget = 500000;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -42,6 +50,8 @@ void NesMachine::close() {
     pending_.clear();
     pendingAt_ = 0;
     core_.reset();
+    loaded_.clear();
+    seen_.clear();
 }
 
 bool NesMachine::isOpen() const {
@@ -49,7 +59,7 @@ bool NesMachine::isOpen() const {
     return open_;
 }
 
-bool NesMachine::start(std::vector<uint8_t> image, std::string& error) {
+bool NesMachine::start(const std::vector<uint8_t>& image, size_t songAt, std::string& error) {
     const Clock::time_point began = Clock::now();
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = false;
@@ -57,18 +67,15 @@ bool NesMachine::start(std::vector<uint8_t> image, std::string& error) {
         error = "the emulator core is not loaded";
         return false;
     }
-    core_->unloadImage();
-    if (!core_->loadImage("vorbix playback", std::move(image), error)) {
+    songAt_ = songAt;
+    if (bringIn(image, false, true, error) == Update::Failed || !core_->loadState(powerOn_)) {
+        if (error.empty()) {
+            error = "the emulator core refused the machine's state";
+        }
         core_->unloadImage();
+        loaded_.clear();
         return false;
     }
-    if (static_cast<int>(core_->sampleRate() + 0.5) != SoundStreamRate) {
-        error = "the emulator core plays at " + std::to_string(core_->sampleRate()) + " Hz, not " +
-                std::to_string(SoundStreamRate);
-        core_->unloadImage();
-        return false;
-    }
-    core_->keepPictures(false);
     // The reset's frames are silent and nobody waits for them.
     for (int i = 0; i < PlayerLeadInFrames; ++i) {
         core_->runFrame();
@@ -84,19 +91,111 @@ bool NesMachine::start(std::vector<uint8_t> image, std::string& error) {
     return true;
 }
 
-bool NesMachine::swap(std::vector<uint8_t> image, std::string& error) {
+NesMachine::Update NesMachine::update(const std::vector<uint8_t>& image, bool mayLoad,
+                                      std::string& error) {
     const Clock::time_point began = Clock::now();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_) {
         error = "nothing is playing";
+        return Update::Failed;
+    }
+    const Update done = bringIn(image, true, mayLoad, error);
+    if (done == Update::Failed) {
+        running_ = false;
+    }
+    if (done != Update::Deferred) {
+        swapMs_ = msSince(began);
+    }
+    return done;
+}
+
+NesMachine::Update NesMachine::bringIn(const std::vector<uint8_t>& image, bool keepState,
+                                       bool mayLoad, std::string& error) {
+    const bool sameFrame = core_->imageLoaded() && core_->canPatchRom() &&
+                           image.size() == loaded_.size() &&
+                           image.size() >= ImagePrgAt + ImagePrgBytes &&
+                           std::equal(image.begin(), image.begin() + ImagePrgAt, loaded_.begin()) &&
+                           std::equal(image.begin() + ImagePrgAt + ImagePrgBytes, image.end(),
+                                      loaded_.begin() + ImagePrgAt + ImagePrgBytes);
+    if (!sameFrame) {
+        return load(image, keepState, error) ? Update::Loaded : Update::Failed;
+    }
+    // Patching a new address costs in proportion to those patched already:
+    // beyond the budget, patching only what differs from the loaded image,
+    // or else loading the image, is the cheaper way.
+    size_t changed = 0;
+    size_t fresh = 0;
+    size_t fromLoaded = 0;
+    for (size_t i = ImagePrgAt; i < ImagePrgAt + ImagePrgBytes; ++i) {
+        if (image[i] != seen_[i]) {
+            ++changed;
+            fresh += patched_[i - ImagePrgAt] ? 0 : 1;
+        }
+        fromLoaded += image[i] != loaded_[i] ? 1 : 0;
+    }
+    if (changed == 0) {
+        return Update::Patched;
+    }
+    const bool incremental = fresh * (patches_ + fresh / 2) <= PatchBudget;
+    if (!incremental && fromLoaded * fromLoaded / 2 > PatchBudget) {
+        if (!mayLoad) {
+            return Update::Deferred;
+        }
+        return load(image, keepState, error) ? Update::Loaded : Update::Failed;
+    }
+    if (!incremental) {
+        core_->clearRomPatches();
+        patched_.assign(ImagePrgBytes, false);
+        patches_ = 0;
+        seen_ = loaded_;
+    }
+    std::vector<nescore::RomPatch> patches;
+    for (size_t i = ImagePrgAt; i < ImagePrgAt + ImagePrgBytes; ++i) {
+        if (image[i] != seen_[i]) {
+            const size_t at = i - ImagePrgAt;
+            patches.push_back({static_cast<uint16_t>(0x8000 + at), image[i]});
+            if (!patched_[at]) {
+                patched_[at] = true;
+                ++patches_;
+            }
+        }
+    }
+    if (!core_->patchRom(patches)) {
+        return load(image, keepState, error) ? Update::Loaded : Update::Failed;
+    }
+    seen_ = image;
+    return Update::Patched;
+}
+
+bool NesMachine::load(const std::vector<uint8_t>& image, bool keepState, std::string& error) {
+    std::vector<uint8_t> state;
+    if (keepState && !core_->saveState(state)) {
+        error = "the emulator core cannot save the machine's state";
         return false;
     }
-    if (!core_->swapImage("vorbix playback", std::move(image), error)) {
-        running_ = false;
+    core_->unloadImage();
+    loaded_.clear();
+    ++imagesLoaded_;
+    if (!core_->loadImage("vorbix playback", image, error)) {
+        core_->unloadImage();
+        return false;
+    }
+    if (static_cast<int>(core_->sampleRate() + 0.5) != SoundStreamRate) {
+        error = "the emulator core plays at " + std::to_string(core_->sampleRate()) + " Hz, not " +
+                std::to_string(SoundStreamRate);
+        core_->unloadImage();
         return false;
     }
     core_->keepPictures(false);
-    swapMs_ = msSince(began);
+    if (!core_->saveState(powerOn_) || (keepState && !core_->loadState(state))) {
+        error = "the emulator core cannot keep the machine's state";
+        core_->unloadImage();
+        return false;
+    }
+    loaded_ = image;
+    seen_ = image;
+    patched_.assign(ImagePrgBytes, false);
+    patches_ = 0;
     return true;
 }
 
@@ -126,6 +225,18 @@ PlayerPosition NesMachine::readPosition() {
         position.frame = ram[PlayerFrameRam];
         position.stopped = ram[PlayerStoppedRam] != 0;
     }
+    // The order list as the machine reads it: behind the header and the
+    // instruments, `length` entries.
+    const size_t song = ImagePrgAt + songAt_;
+    if (seen_.size() > song + SongFileHeaderBytes) {
+        const size_t instruments = seen_[song + SongHeaderInstrumentCountAt];
+        const size_t length = seen_[song + SongHeaderLengthAt];
+        const size_t at = song + SongFileHeaderBytes + PackedInstrumentBytes * instruments +
+                          static_cast<size_t>(position.entry);
+        if (static_cast<size_t>(position.entry) < length && at < seen_.size()) {
+            position.pattern = seen_[at];
+        }
+    }
     return position;
 }
 
@@ -139,7 +250,14 @@ void NesMachine::runFrame() {
     }
     core_->clearAudio();
     core_->runFrame();
+    const PlayerPosition before = now_;
     now_ = readPosition();
+    // The player looks the pattern up when a row begins: within the row the
+    // one it found then sounds, whatever an edit made of the order list.
+    if (!marks_.empty() && now_.entry == before.entry && now_.row == before.row &&
+        now_.frame != 0) {
+        now_.pattern = before.pattern;
+    }
     marks_.push_back(FrameMark{queuedFromFrames_, now_});
     if (marks_.size() > MarksKept) {
         marks_.pop_front();
@@ -207,6 +325,11 @@ double NesMachine::lastStartMs() const {
 double NesMachine::lastSwapMs() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return swapMs_;
+}
+
+int NesMachine::imagesLoaded() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return imagesLoaded_;
 }
 
 }  // namespace vorbix

@@ -1,8 +1,15 @@
 // The emulated NES that plays the song inside the editor: the same core as
 // runnes (src/nescore) running the cartridge image the play command builds,
-// as a sound source for the platform's stream. The main thread starts, swaps
-// and stops it and reads the player's position; the platform's sound thread
-// renders it. Every call is safe from either thread.
+// as a sound source for the platform's stream. The main thread starts,
+// updates and stops it and reads the player's position; the platform's
+// sound thread renders it. Every call is safe from either thread.
+//
+// An image is loaded into the core once; every later image (another song, an
+// edit while playing, a typed note's one-row song) differs from it only in
+// the song's bytes, which reach the machine as ROM patches: no image load
+// (the core keeps about 1.5 MB from every load, and a load takes 14 ms).
+// Only a change of most of the song (the order list made longer, an
+// instrument added) loads the new image, when patching would cost more.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +47,9 @@ struct PlayerPosition {
     int row = 0;
     int frame = 0;
     bool stopped = false;
+    // The pattern the entry named in the song the machine read at that
+    // frame; -1 when the song's bytes do not say.
+    int pattern = -1;
     bool operator==(const PlayerPosition&) const = default;
 };
 
@@ -56,14 +66,20 @@ public:
     // Unloads the core; open() may load it again.
     void close();
 
-    // Powers the NES on with the 40976-byte `image` and runs the player's
-    // reset, unheard, so that the next sound rendered is its first frame of
-    // music. False with `error` when the core refuses the image.
-    bool start(std::vector<uint8_t> image, std::string& error);
+    // Powers the NES on with the 40976-byte `image`, whose song starts
+    // `songAt` bytes into the program ROM, and runs the player's reset,
+    // unheard, so that the next sound rendered is its first frame of music.
+    // False with `error` when the core refuses the image.
+    bool start(const std::vector<uint8_t>& image, size_t songAt, std::string& error);
+    // What update did.
+    enum class Update { Patched, Loaded, Deferred, Failed };
     // Puts `image` under the running machine between two frames: the CPU,
     // RAM and sound chip go on as they were, the player reads the new song
-    // from its next row on. False with `error` (the machine then stops).
-    bool swap(std::vector<uint8_t> image, std::string& error);
+    // from its next row on. Patched when the changed bytes went in as ROM
+    // patches; Loaded when the image had to be loaded (the machine's state
+    // kept), which happens only with `mayLoad`, else Deferred (nothing
+    // changed; ask again later); Failed with `error` (the machine stops).
+    Update update(const std::vector<uint8_t>& image, bool mayLoad, std::string& error);
     // Silence from the next sample on; the image stays loaded.
     void stop();
     // True from start until stop (or a failed swap).
@@ -81,9 +97,11 @@ public:
     // Sample frames rendered so far, over the machine's life.
     uint64_t framesRendered() const;
 
-    // Milliseconds the last start and the last swap took (loading included).
+    // Milliseconds the last start and the last update took (loading included).
     double lastStartMs() const;
     double lastSwapMs() const;
+    // Images loaded into the core over the machine's life.
+    int imagesLoaded() const;
 
     // SoundSource: runs as many emulated frames as the block needs.
     void renderSound(int16_t* out, size_t frames) override;
@@ -96,6 +114,11 @@ private:
 
     void runFrame();  // with mutex_ held
     PlayerPosition readPosition();
+    // With mutex_ held: the core reads `image`'s program ROM from now on.
+    // `keepState`: the machine goes on as it was (else it is left at power-on).
+    Update bringIn(const std::vector<uint8_t>& image, bool keepState, bool mayLoad,
+                   std::string& error);
+    bool load(const std::vector<uint8_t>& image, bool keepState, std::string& error);
 
     mutable std::mutex mutex_;
     std::unique_ptr<nescore::Core> core_;
@@ -110,6 +133,13 @@ private:
     PlayerPosition now_;
     double startMs_ = 0;
     double swapMs_ = 0;
+    int imagesLoaded_ = 0;
+    std::vector<uint8_t> loaded_;   // the image as loaded into the core
+    std::vector<uint8_t> seen_;     // the image as the machine reads it, patches included
+    std::vector<bool> patched_;     // per program ROM byte: a patch is in force
+    size_t patches_ = 0;            // addresses patched
+    std::vector<uint8_t> powerOn_;  // the machine's state right after the load
+    size_t songAt_ = 0;             // the song's offset in the program ROM
 };
 
 }  // namespace vorbix

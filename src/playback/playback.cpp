@@ -23,10 +23,12 @@ constexpr int32_t NoteTicks = 5;
 // The slowest speed the header can give: a typed note's one row never ends
 // before the note is stopped.
 constexpr uint8_t SlowestSpeed = 0xFF;
-// A swap holds the machine for about 11 ms, while the sound thread waits to
-// render: edits that come in a burst (a paste, keys held down) are put under
-// it at most once in this many frames, so the sound queued ahead never runs
-// low.
+// An edit goes under the running machine as ROM patches, in well under a
+// millisecond. One that changes most of the song (the order list made longer,
+// an instrument added) loads the image instead, which holds the machine for
+// about 15 ms while the sound thread waits to render: such edits in a burst
+// (keys held down) load at most once in this many frames, so the sound queued
+// ahead never runs low.
 constexpr int32_t SwapSpacing = 3;
 
 // Never destroyed: the core library's own state goes at exit before any
@@ -101,7 +103,7 @@ bool startMachine(PlayMode mode, const std::vector<uint8_t>& song, int entry, in
     if (image.empty()) {
         error = "the player and the song do not fit the cartridge";
     }
-    if (image.empty() || !machine().start(std::move(image), error)) {
+    if (image.empty() || !machine().start(image, playerBytes().size(), error)) {
         gPlayback.mode = PlayMode::Stopped;
         gPlatform->setSoundSource(nullptr);
         if (mode != PlayMode::Note) {
@@ -110,6 +112,8 @@ bool startMachine(PlayMode mode, const std::vector<uint8_t>& song, int entry, in
         return false;
     }
     gPlayback.song = song;
+    gPlayback.startEntry = entry;
+    gPlayback.startRow = row;
     machine().setMuteMask(mode == PlayMode::Note ? 0 : gPlayback.muteMask);
     gPlatform->setSoundSource(&machine());
     return true;
@@ -121,7 +125,9 @@ void follow(const PlayerPosition& at) {
     int pattern = gPlayback.loopPattern;
     if (gPlayback.mode == PlayMode::Song) {
         const int entry = at.entry < gSong.songLength && at.entry < OrderListSize ? at.entry : 0;
-        pattern = gSong.orderList[entry];
+        // The pattern the machine played, which an edit of the order list
+        // may have changed since.
+        pattern = at.pattern >= 0 ? at.pattern : gSong.orderList[entry];
         if (gPlayback.follow) {
             gEditor.orderCursor = entry;
         }
@@ -251,15 +257,22 @@ void updatePlayback() {
         ++gPlayback.framesSinceSwap;
     }
     std::vector<uint8_t> song = currentSongBytes();
-    if (song != gPlayback.song && gPlayback.framesSinceSwap >= SwapSpacing) {
-        gPlayback.framesSinceSwap = 0;
+    if (song != gPlayback.song) {
         std::string error;
-        if (!machine().swap(imageFor(songForMode(song), 0, 0), error)) {
+        const NesMachine::Update done =
+            machine().update(imageFor(songForMode(song), gPlayback.startEntry, gPlayback.startRow),
+                             gPlayback.framesSinceSwap >= SwapSpacing, error);
+        if (done == NesMachine::Update::Failed) {
             stopPlayback();
             reportFailure("Playing stopped: ", error);
             return;
         }
-        gPlayback.song = std::move(song);
+        if (done == NesMachine::Update::Loaded) {
+            gPlayback.framesSinceSwap = 0;
+        }
+        if (done != NesMachine::Update::Deferred) {
+            gPlayback.song = std::move(song);
+        }
     }
     const uint64_t queued = gPlatform->soundFramesTaken() - gPlatform->soundFramesHeard();
     gPlayback.heard = machine().positionHeard(queued);

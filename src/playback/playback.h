@@ -29,9 +29,11 @@ struct PlaybackState {
     uint8_t muteMask = 0;         // bit c mutes channel c
     int32_t loopPattern = 0;      // the pattern F10 loops
     int32_t noteStartTick = 0;    // TickCounter when the typed note started
-    int32_t framesSinceSwap = 3;  // updates since an edit was last put under the machine
-    PlayerPosition heard;         // the player's position in the sound heard now
-    std::vector<uint8_t> song;    // the song file bytes behind the running image
+    int32_t framesSinceSwap = 3;  // updates since an edit last loaded an image
+    int startEntry = 0;           // where the running machine's player started
+    int startRow = 0;
+    PlayerPosition heard;       // the player's position in the sound heard now
+    std::vector<uint8_t> song;  // the song file bytes behind the running image
     // Why there is no emulated NES; empty once openPlayback found one.
     std::string unavailable = "the emulator core is not loaded";
 };

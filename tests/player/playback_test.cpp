@@ -291,6 +291,55 @@ TEST(Playback, ThePlaceShownIsThePlacePlayed) {
     EXPECT_GT(rowsChecked, 300);
 }
 
+TEST(Playback, AnOrderListEditShowsThePatternPlayedUntilTheNextRow) {
+    // Two entries of their own pattern, six frames a row; follow on.
+    SongBytes song = heldPulseSong();
+    song.orders = {0, 1};
+    song.set(0, 0, 0, {40, 1});
+    song.set(1, 0, 0, {50, 1});
+    Editor editor(song);
+    ASSERT_TRUE(editor.ok);
+    editor.key(KeyF9);
+    editor.frames(8);  // row 1 of entry 0, two frames in
+    ASSERT_EQ(gEditor.currentPattern, 0);
+    vorbix::gSong.orderList[0] = 1;
+    editor.frame();
+    EXPECT_EQ(gEditor.currentPattern, 0) << "the row sounding was read from pattern 0";
+    editor.frames(6);
+    EXPECT_EQ(gEditor.currentPattern, 1) << "the next row comes from the edited entry";
+}
+
+// The core keeps about 1.5 MB from every image it loads: typed notes, edits
+// while playing and new starts go in as patches of the one image loaded.
+TEST(Playback, ALongSessionLoadsOneImage) {
+    SongBytes song = heldPulseSong();
+    song.set(0, 0, 0, {40, 1});
+    Editor editor(song);
+    ASSERT_TRUE(editor.ok);
+    vorbix::NesMachine& machine = vorbix::playbackMachine();
+    const int loadedBefore = machine.imagesLoaded();
+    for (int round = 0; round < 3; ++round) {
+        editor.key(round == 1 ? KeyF10 : KeyF9);
+        for (int edit = 0; edit < 100; ++edit) {
+            vorbix::cellAt(0, (edit * 5) % 64, edit % 4) =
+                vorbix::Cell{uint8_t(1 + edit % 12), 2, 0, 1, 0, 0, 0};
+            editor.frame();
+        }
+        editor.key(KeyF12);
+        for (int note = 0; note < 20; ++note) {
+            ASSERT_TRUE(vorbix::previewNoteOnNes(note % 4, vorbix::Cell{9, 2, 0, 1, 0, 0, 0}));
+            editor.frames(2);
+        }
+    }
+    EXPECT_EQ(machine.imagesLoaded() - loadedBefore, 1);
+    // After all those patches a typed note still sounds as it should.
+    const size_t from = editor.heardFrames();
+    ASSERT_TRUE(vorbix::previewNoteOnNes(0, vorbix::Cell{9, 2, 0, 1, 0, 0, 0}));
+    editor.frames(20);
+    const double hz = pulseFrequency(pulsePeriod(33));
+    EXPECT_NEAR(editor.heard(from).frequency(0.01, 0.1), hz, hz * 0.01);
+}
+
 TEST(Playback, AnEditWhilePlayingIsHeardTheNextTimeItsRowPlays) {
     SongBytes song = heldPulseSong();
     song.set(0, 0, 1, {0, 0, 0xF, 0x01});  // one row a frame, nothing sounds

@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -348,6 +352,10 @@ std::vector<uint8_t> buildImage(const SongBytes& song) {
 
 Console::Console(std::vector<uint8_t> image) : core_(std::make_unique<nescore::Core>()) {
     std::string error;
+#if defined(__SANITIZE_ADDRESS__)
+    // A test may load many images; what the core keeps from each is its own.
+    __lsan::ScopedDisabler coreLeaks;
+#endif
     if (!core_->open(nescore::Core::defaultPath(), error) ||
         !core_->loadImage("song.nes", std::move(image), error)) {
         ADD_FAILURE() << error;
