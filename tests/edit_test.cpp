@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "preview/preview.h"
 #include "screen/console.h"
+#include "screen/files_panel.h"
 #include "song/song.h"
 #include "song/song_io.h"
 
@@ -225,37 +226,87 @@ TEST_F(EditTest, UndoOfALoadGivesBackTheSongAndItsName) {
     const std::vector<uint8_t> edited = songSnapshot();
     keys({{KeyL, "c", second.c_str()}});
     EXPECT_EQ(noteText(9, 3), "F#2");
-    EXPECT_EQ(platform.title(), "Vorbix - " + second);
+    EXPECT_EQ(platform.title(), "Vorbix - " + second + " - pattern");
     press({KeyZ, "c"});
     EXPECT_EQ(songSnapshot(), edited);
-    EXPECT_EQ(platform.title(), "Vorbix - " + first + " *");
+    EXPECT_EQ(platform.title(), "Vorbix - " + first + " * - pattern");
     keys({{KeyZ, "c"}, {KeyZ, "c"}});
     EXPECT_EQ(noteText(0, 0), "---");
-    EXPECT_EQ(platform.title(), "Vorbix - (no file name)");
+    EXPECT_EQ(platform.title(), "Vorbix - (no file name) - pattern");
     keys({{KeyY, "c"}, {KeyY, "c"}, {KeyY, "c"}});
-    EXPECT_EQ(platform.title(), "Vorbix - " + second);
+    EXPECT_EQ(platform.title(), "Vorbix - " + second + " - pattern");
+}
+
+// An undo or redo that takes the musician to another editor or pattern says
+// on the message line where it went; one on the screen in view says nothing.
+TEST_F(EditTest, UndoThatSwitchesEditorSaysWhatItUndid) {
+    struct Case {
+        const char* name;
+        std::vector<Key> edit;  // a change, then the keys that go elsewhere
+        Key step;               // the undo or redo
+        const char* said;       // the message line after it, "" for none
+        int editMode;           // where it took the cursors
+    };
+    const std::vector<Case> cases = {
+        {"an order entry raised, undone from the pattern editor",
+         {{Extra}, {Extra}, {Insert}, {Down}, {Right}, {Extra}},
+         {KeyZ, "c"},
+         "undo: order 01",
+         2},
+        {"an instrument field, undone from the order list",
+         {{Extra}, {Right}, {Extra}},
+         {KeyZ, "c"},
+         "undo: instrument 01",
+         1},
+        {"a note in another pattern", {{KeyZ}, {12}}, {KeyZ, "c"}, "undo: pattern 00 row 00", 0},
+        {"a note in view says nothing", {{KeyZ}, {Down}}, {KeyZ, "c"}, "", 0},
+        {"a redo says so too",
+         {{Extra}, {Right}, {Extra}, {KeyZ, "c"}, {Extra}, {Extra}},
+         {KeyY, "c"},
+         "redo: instrument 01",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(resetProcessState());
+        keys(c.edit);
+        press(c.step);
+        EXPECT_EQ(gFilesPanel.message, c.said);
+        EXPECT_EQ(static_cast<int>(gEditor.editMode), c.editMode);
+    }
+}
+
+// The window's title: the file, the unsaved mark, the song's title, the mode.
+TEST_F(EditTest, TheTitleNamesFileTitleAndMode) {
+    press(Key{KeyZ});
+    EXPECT_EQ(platform.title(), "Vorbix - (no file name) * - pattern");
+    gSong.title = "Canon in D";
+    press(Key{Extra});
+    EXPECT_EQ(platform.title(), "Vorbix - (no file name) * - Canon in D - instrument");
+    press(Key{Extra});
+    EXPECT_EQ(platform.title(), "Vorbix - (no file name) * - Canon in D - order list");
 }
 
 TEST_F(EditTest, SavingKeepsTheHistoryAndTheTitleShowsUnsavedChanges) {
     testing::InDirectory here(dir.path());
     const std::string song = "song.vbx";
     press(Key{Down});
-    EXPECT_EQ(platform.title(), "Vorbix - (no file name)");
+    EXPECT_EQ(platform.title(), "Vorbix - (no file name) - pattern");
     press(Key{KeyZ});
-    EXPECT_EQ(platform.title(), "Vorbix - (no file name) *");
+    EXPECT_EQ(platform.title(), "Vorbix - (no file name) * - pattern");
     press({KeyS, "c", song.c_str()});
-    EXPECT_EQ(platform.title(), "Vorbix - " + song);
+    EXPECT_EQ(platform.title(), "Vorbix - " + song + " - pattern");
     press({KeyZ, "c"});
     EXPECT_EQ(noteText(1, 0), "---") << "the save cleared the history";
-    EXPECT_EQ(platform.title(), "Vorbix - " + song + " *");
+    EXPECT_EQ(platform.title(), "Vorbix - " + song + " * - pattern");
     press({KeyY, "c"});
-    EXPECT_EQ(platform.title(), "Vorbix - " + song) << "back at the saved state";
+    EXPECT_EQ(platform.title(), "Vorbix - " + song + " - pattern") << "back at the saved state";
     // A load that fails changes nothing: no step, the same title.
     platform.queueKey(KeyL, mods("c"));
     platform.queueType("missing.vbx");
     platform.queueKey(Down);  // the key that Apa! waits for
     runIteration();
-    EXPECT_EQ(platform.title(), "Vorbix - " + song);
+    EXPECT_EQ(platform.title(), "Vorbix - " + song + " - pattern");
     EXPECT_EQ(gEdit.history.undoSteps(), 1u);
 }
 

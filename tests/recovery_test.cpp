@@ -245,7 +245,7 @@ TEST_F(RecoveryProgramTest, TheCopyFollowsTheSessionAndASessionStartsFromIt) {
         run(platform, {&copy, copyPath, ""});
         EXPECT_EQ(cellAt(0, 1, 0).note, 2) << "the recovered song is not in the editor";
         EXPECT_EQ(gEdit.history.undoSteps(), 0u) << "the recovered song could be undone away";
-        EXPECT_EQ(platform.title(), "Vorbix - (no file name) *");
+        EXPECT_EQ(platform.title(), "Vorbix - (no file name) * - pattern");
         EXPECT_FALSE(exists(copyPath + ".name"));
         ASSERT_TRUE(exists(copyPath));
     }
@@ -282,7 +282,7 @@ TEST_F(RecoveryProgramTest, RecoveredWorkGoesOnUnderItsSongsName) {
     HeadlessPlatform platform;
     platform.queue(parseScript("wait 1\n"));
     run(platform, {&copy, copyPath, ""});
-    EXPECT_EQ(platform.title(), "Vorbix - named.vbx *") << "named as a load names it";
+    EXPECT_EQ(platform.title(), "Vorbix - named.vbx * - pattern") << "named as a load names it";
     EXPECT_EQ(cellAt(0, 0, 0).note, 12);
 
     // The quick save offers that name: left Ctrl + S, Enter saves over it.
@@ -290,7 +290,7 @@ TEST_F(RecoveryProgramTest, RecoveredWorkGoesOnUnderItsSongsName) {
     HeadlessPlatform again;
     again.queue(parseScript("key S lctrl\nkey Enter\nwait 1\n"));
     run(again, {&copy, copyPath, ""});
-    EXPECT_EQ(again.title(), "Vorbix - named.vbx");
+    EXPECT_EQ(again.title(), "Vorbix - named.vbx - pattern");
     ASSERT_TRUE(loadSong(song.c_str()));
     EXPECT_EQ(cellAt(0, 0, 0).note, 12) << "the recovered work is in its song's file";
 }
@@ -305,7 +305,7 @@ TEST_F(RecoveryProgramTest, ASongToStartFromIsTheSessionsStartAndSaved) {
     platform.queue(parseScript("key Z lctrl\nkey Down\n"));
     run(platform, {nullptr, "", "start.vbx"});
     EXPECT_EQ(songBytes(), file) << "undo went past the song the session started from";
-    EXPECT_EQ(platform.title(), "Vorbix - start.vbx");
+    EXPECT_EQ(platform.title(), "Vorbix - start.vbx - pattern");
 }
 
 }  // namespace

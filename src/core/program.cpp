@@ -158,6 +158,10 @@ void dispatchKey() {
         gEdit.selection = {};
     }
     runKeyRows(KeyStep::Dispatch, scopes);
+    if (!gEdit.stepSaid.empty()) {
+        showMessage(gEdit.stepSaid, gEdit.stepSaidName, gEdit.stepSaid);
+        gEdit.stepSaid.clear();
+    }
 }
 
 void runIteration() {

@@ -22,6 +22,38 @@ void applyDocument(const DocumentChange* document, bool undone) {
 
 bool haveSelection() { return gEdit.selection.active != 0; }
 
+constexpr const char* ModeNames[] = {"pattern", "instrument", "order list"};
+
+std::string hex2(int value) {
+    constexpr char Hex[] = "0123456789ABCDEF";
+    return {Hex[(value >> 4) & 15], Hex[value & 15]};
+}
+
+// What an undo or redo (`verb`) that moved the cursors from `from` to `to`
+// says: where it went when that is out of sight (another editor, another
+// pattern, another song), else nothing.
+std::string stepText(const char* verb, const EditPlace& from, const EditPlace& to,
+                     const DocumentChange* document, bool undone) {
+    const std::string head = std::string(verb) + ": ";
+    if (document != nullptr) {
+        const std::string& name = undone ? document->nameBefore : document->nameAfter;
+        gEdit.stepSaidName = name;
+        return head + (undone ? "back to " : "load ") + (name.empty() ? "no file" : name);
+    }
+    const EditMode mode = static_cast<EditMode>(to.editMode);
+    if (from.editMode == to.editMode && (mode != EditMode::Pattern || from.pattern == to.pattern)) {
+        return "";
+    }
+    switch (mode) {
+        case EditMode::Instrument:
+            return head + "instrument " + hex2(to.instrument);
+        case EditMode::OrderList:
+            return head + "order " + hex2(to.orderCursor);
+        default:
+            return head + "pattern " + hex2(to.pattern) + " row " + hex2(to.row);
+    }
+}
+
 // The selection, or the Cell under the cursor as a block of its three fields.
 BlockRect targetRect() {
     if (haveSelection()) {
@@ -47,6 +79,8 @@ void resetEditSession() {
     gEdit.fileName.clear();
     gEdit.savedState = gEdit.history.state();
     gEdit.keyPlace = currentPlace();
+    gEdit.stepSaid.clear();
+    gEdit.stepSaidName.clear();
 }
 
 EditPlace currentPlace() {
@@ -87,9 +121,11 @@ bool undoChange() {
     recordChanges();
     EditPlace place;
     const DocumentChange* document = nullptr;
+    gEdit.stepSaidName.clear();
     if (!gEdit.history.undo(place, document)) {
         return false;
     }
+    gEdit.stepSaid = stepText("undo", currentPlace(), place, document, true);
     showPlace(place);
     applyDocument(document, true);
     return true;
@@ -99,9 +135,11 @@ bool redoChange() {
     recordChanges();
     EditPlace place;
     const DocumentChange* document = nullptr;
+    gEdit.stepSaidName.clear();
     if (!gEdit.history.redo(place, document)) {
         return false;
     }
+    gEdit.stepSaid = stepText("redo", currentPlace(), place, document, false);
     showPlace(place);
     applyDocument(document, false);
     return true;
@@ -140,6 +178,12 @@ std::string windowTitle() {
     if (hasUnsavedChanges()) {
         title += " *";
     }
+    if (!gSong.title.empty()) {
+        title += " - " + gSong.title;
+    }
+    const int mode = static_cast<int>(gEditor.editMode);
+    title += " - ";
+    title += ModeNames[mode >= 0 && mode <= 2 ? mode : 0];
     return title;
 }
 

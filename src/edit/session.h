@@ -21,6 +21,11 @@ struct EditSession {
     std::string fileName;       // the song file last saved or loaded, "" for none
     uint32_t savedState = 0;    // history.state() while the Song matches fileName's contents
     EditPlace keyPlace = {};    // where the cursors stood when this key came
+    // What the last undo or redo went back to when it took the musician to
+    // another editor, pattern or song ("undo: order 03"); "" otherwise. The
+    // main loop shows it and clears it.
+    std::string stepSaid;
+    std::string stepSaidName;  // the file name in stepSaid, "" for none
 };
 
 extern EditSession gEdit;
@@ -53,8 +58,9 @@ void noteSongLoaded(const char* fileName);
 void noteSongSaved(const char* fileName);
 // True while the Song differs from what was last loaded or saved.
 bool hasUnsavedChanges();
-// "Vorbix - NAME", NAME the file name or "(no file name)", with " *" after it
-// while there are unsaved changes.
+// "Vorbix - NAME * - TITLE - MODE": NAME the file name or "(no file name)",
+// " *" while there are unsaved changes, the song's title where it has one,
+// and the edit mode ("pattern", "instrument" or "order list").
 std::string windowTitle();
 
 // The block commands of the pattern editor: each works on the selection, and

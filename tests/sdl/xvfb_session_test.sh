@@ -52,11 +52,11 @@ titled() { [ "$(xdotool getwindowname "$window")" = "$1" ]; }
 placed() { xdotool getwindowgeometry "$window" | tr '\n' ' ' | grep -q "$1"; }
 copy="$XDG_STATE_HOME/vorbix/recovery.vbx"
 press key z
-eventually titled "Vorbix - (no file name) *" ||
+eventually titled "Vorbix - (no file name) * - pattern" ||
   fail "title after a note: $(xdotool getwindowname "$window")"
 eventually test -s "$copy" || fail "no recovery copy of the unsaved note"
 press key ctrl+z
-eventually titled "Vorbix - (no file name)" ||
+eventually titled "Vorbix - (no file name) - pattern" ||
   fail "title after undo: $(xdotool getwindowname "$window")"
 eventually test ! -e "$copy" || fail "the recovery copy stayed with nothing unsaved"
 # F11 without a window manager: the window itself takes the whole screen,
