@@ -43,11 +43,33 @@ void checkSongInRange() {
         for (int row = 0; row < PatternRowCount; ++row) {
             for (int ch = 0; ch < ChannelCount; ++ch) {
                 const Cell& c = cellAt(p, row, ch);
+                if (!isPitchedNote(c) && c.note != 0 && c.octave != 0) fail("octave on a cut");
                 if (c.note > NoteRelease || c.octave > 7 || c.instrumentHigh > 1 ||
                     c.instrumentLow > 15 || c.effect > 15 || c.paramHigh > 15 || c.paramLow > 15) {
                     fail("cell field out of range");
                 }
             }
+        }
+    }
+    for (int n = 0; n < InstrumentCount; ++n) {
+        for (int kind = 0; kind < SequenceKindCount; ++kind) {
+            const Sequence& s = gSong.sequences[n][kind];
+            if (s.length > SequenceMaxSteps) fail("sequence too long");
+            if (s.length == 0) {
+                continue;
+            }
+            if (s.loop != SequenceNoPoint && s.loop >= s.length) fail("loop past the steps");
+            if (s.release != SequenceNoPoint && s.release >= s.length) fail("release past steps");
+            if (s.mode > (kind == SequenceArpeggio ? ArpeggioRelative : 0)) fail("sequence mode");
+            for (int i = 0; i < s.length; ++i) {
+                if (!sequenceStepFits(kind, s.mode, s.steps[i])) fail("sequence step out of range");
+            }
+        }
+    }
+    for (const std::string* text : {&gSong.title, &gSong.author, &gSong.copyright}) {
+        if (text->size() > SongTextMaxBytes) fail("text too long");
+        for (unsigned char c : *text) {
+            if (c < 0x20 || c == 0x7F) fail("control character in a text");
         }
     }
 }
@@ -75,11 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Something to lose in every part of the Song a load may keep or clear.
     gSong.instruments[30].volume = 9;
     cellAt(31, 63, 3) = Cell{12, 7, 1, 15, 15, 15, 15};
+    gSong.sequences[30][SequenceDuty] = Sequence{3, 0, 1, 0, {1, 2, 3}};
+    gSong.copyright = "lost on load";
     gSong.songLength = 2;
     gSong.orderList[1] = 5;
     const std::vector<uint8_t> before = songSnapshot();
 
-    if (!loadSong(songPath.c_str())) {
+    std::string reason;
+    std::vector<std::string> skipped;
+    if (!loadSong(songPath.c_str(), reason, skipped)) {
         if (songSnapshot() != before) fail("a refused file changed the Song");
         return 0;
     }

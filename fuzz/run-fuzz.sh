@@ -34,6 +34,6 @@ corpus="$build_dir/corpus-load-song"
 mkdir -p "$corpus"
 echo "run-fuzz: load_song_fuzz for ${seconds} s"
 "$build_dir/fuzz/load_song_fuzz" \
-    -max_total_time="$seconds" -max_len=25000 -timeout=10 -rss_limit_mb=2048 \
+    -max_total_time="$seconds" -max_len=66000 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build_dir/" \
     "$corpus" "$source_dir/fuzz/corpus"

@@ -406,5 +406,30 @@ TEST_F(FileCommandTest, SaveAndLoadSayWhatTheyDidAndTheListFollows) {
     EXPECT_EQ(cellAt(0, 0, 0).effect, 0xF);
 }
 
+TEST_F(FileCommandTest, ALoadThatLeftPartsOutSaysSoOnTheLineAndEachOnTheTerminal) {
+    cellAt(0, 0, 0) = Cell{NoteCut, 0, 0, 1, 4, 3, 7};
+    gSong.title = "Tune";
+    platform.queueType("tune.vbx");
+    runFileCommand(FileCommand::Save);
+    Bytes bytes = testing::readBytes(dir.file("tune.vbx"));
+    // A chunk of a later build before the texts, and a damaged second TEXT.
+    const Bytes later = {'D', 'P', 'C', 'M', 1, 0, 0, 'T', 'E', 'X', 'T', 1, 0, 9};
+    bytes.insert(bytes.end(), later.begin(), later.end());
+    writeBytes(dir.file("tune.vbx"), bytes);
+
+    ASSERT_TRUE(resetProgramState());
+    const size_t before = platform.consoleOutput().size();
+    platform.queueType("tune.vbx");
+    runFileCommand(FileCommand::Load);
+    EXPECT_EQ(gFilesPanel.message, "loaded; 2 parts unread");
+    EXPECT_LE(gFilesPanel.message.size(), size_t{FilesMessageWidth});
+    EXPECT_EQ(platform.consoleOutput().substr(before),
+              "loaded tune.vbx, but not all of it:\n"
+              "  the unknown part DPCM left out\n"
+              "  a second TEXT left out\n");
+    EXPECT_EQ(cellAt(0, 0, 0).note, NoteCut) << "the rest of the file is loaded";
+    EXPECT_EQ(gSong.title, "Tune");
+}
+
 }  // namespace
 }  // namespace vorbix

@@ -332,5 +332,51 @@ TEST_F(SongExtensionTest, ADamagedOrUnknownChunkIsLeftOutWithAReasonAndTheRestLo
     }
 }
 
+// docs/song-file.md names the codec's constants and gives its sizes; both
+// must be the code's.
+TEST(SongFilePage, NamesTheCodesConstantsAndSizes) {
+    const Bytes bytes = readBytes(VORBIX_SOURCE_DIR "/docs/song-file.md");
+    const std::string page(bytes.begin(), bytes.end());
+    ASSERT_FALSE(page.empty());
+    for (const char* name : {"SongFileMagic",
+                             "SongFileVersion",
+                             "SongFileHeaderBytes",
+                             "PackedInstrumentBytes",
+                             "PackedCellBytes",
+                             "PackedPatternBytes",
+                             "SongFirstFormLargestBytes",
+                             "EffectCodeTable",
+                             "EffectFromCodeTable",
+                             "SongExtensionMagic",
+                             "SongExtensionVersion",
+                             "SongChunkHeaderBytes",
+                             "SongFileLargestBytes",
+                             "CellExtrasBlockBytes",
+                             "CellExtraEffectMask",
+                             "CellExtraKindMask",
+                             "CellExtraKindShift",
+                             "CellKindNote",
+                             "CellKindCut",
+                             "CellKindRelease",
+                             "SequenceTableEntries",
+                             "SequenceMaxSteps",
+                             "SequenceNoPoint",
+                             "ArpeggioMode",
+                             "SongTextMaxBytes"}) {
+        EXPECT_NE(page.find(std::string("`") + name + "`"), std::string::npos) << name;
+    }
+    const auto grouped = [](int n) {
+        const std::string digits = std::to_string(n);
+        return digits.size() > 3
+                   ? digits.substr(0, digits.size() - 3) + "," + digits.substr(digits.size() - 3)
+                   : digits;
+    };
+    for (int bytes : {SongFirstFormLargestBytes, SongExtensionLargestBytes, SongFileLargestBytes}) {
+        EXPECT_NE(page.find(grouped(bytes)), std::string::npos) << bytes;
+    }
+    EXPECT_EQ(CellExtrasBlockBytes, 256);
+    EXPECT_EQ(SequenceTableEntries * 2, 248);
+}
+
 }  // namespace
 }  // namespace vorbix

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "edit/session.h"
@@ -177,9 +178,9 @@ void runFileCommandOn(FileCommand command, SongFileOperation operation, bool byF
     std::string reason;
     const SongFormat& format = songFormatOf(path.c_str());
     FormatReport report;
-    const bool done = byForm && !saving && std::string(format.name) != "vbx"
-                          ? format.load(path.c_str(), report, reason)
-                          : operation(path.c_str(), reason);
+    const bool byText = byForm && !saving && std::string(format.name) != "vbx";
+    const bool done =
+        byText ? format.load(path.c_str(), report, reason) : operation(path.c_str(), reason);
     if (!done) {
         showProblemUntilKey("Apa!", reason);
         return;
@@ -189,7 +190,7 @@ void runFileCommandOn(FileCommand command, SongFileOperation operation, bool byF
         showMessageUntilKey(report.shortLines[i], report.lines[i]);
     }
     if (!saving) {
-        showMessage("loaded " + name, name, "loaded " + name);
+        showLoaded(name, byText ? "" : reason);
         return;
     }
     struct stat info;
@@ -206,8 +207,37 @@ void runFileCommand(FileCommand command, SongFileOperation operation) {
     runFileCommandOn(command, operation, false);
 }
 
+bool loadSongNoting(const char* path, std::string& reason) {
+    std::vector<std::string> skipped;
+    if (!loadSong(path, reason, skipped)) {
+        return false;
+    }
+    for (const std::string& phrase : skipped) {
+        reason += (reason.empty() ? "" : "\n") + phrase;
+    }
+    return true;
+}
+
+void showLoaded(const std::string& name, const std::string& leftOut) {
+    if (leftOut.empty()) {
+        showMessage("loaded " + name, name, "loaded " + name);
+        return;
+    }
+    std::string terminal = "loaded " + name + ", but not all of it:";
+    size_t parts = 0;
+    for (size_t at = 0; at <= leftOut.size();) {
+        const size_t end = std::min(leftOut.find('\n', at), leftOut.size());
+        terminal += "\n  " + leftOut.substr(at, end - at);
+        ++parts;
+        at = end + 1;
+    }
+    // The line names no file: the count of what is missing matters more.
+    showMessage("loaded; " + std::to_string(parts) + (parts == 1 ? " part" : " parts") + " unread",
+                "", terminal);
+}
+
 void runFileCommand(FileCommand command) {
-    const SongFileOperation load = loadSong;
+    const SongFileOperation load = loadSongNoting;
     const SongFileOperation save = saveSong;
     runFileCommandOn(command, command == FileCommand::Save ? save : load, true);
 }

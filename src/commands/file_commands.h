@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vorbix {
 
@@ -15,11 +16,21 @@ constexpr size_t FileNameCapacity = 255;
 enum class FileCommand { Load, Save };
 
 // Runs `path` through the command's song file operation; false with a reason
-// for the musician when it failed.
+// for the musician when it failed. A load that worked may leave in `reason`
+// the parts of the file it did not read, one phrase a line (see
+// loadSongNoting); "" otherwise.
 using SongFileOperation = bool (*)(const char* path, std::string& reason);
 
+// loadSong as a SongFileOperation: on success `reason` holds what of the
+// file's extension was left out, one phrase a line, or "".
+bool loadSongNoting(const char* path, std::string& reason);
+// The message of a load that worked: "loaded NAME" or, when parts were left
+// out, "loaded; N parts unread" on the line and every part's phrase on the
+// terminal. `leftOut` as loadSongNoting gives it.
+void showLoaded(const std::string& name, const std::string& leftOut);
+
 // Opens the prompt (the list read anew) and runs `command` on the name taken:
-// "loaded NAME" or "saved NAME, N bytes" on success; "Apa! REASON" and a
+// "loaded NAME" (see showLoaded) or "saved NAME, N bytes" on success; "Apa! REASON" and a
 // wait for a key (not acted on) on failure. Esc abandons the prompt.
 void runFileCommand(FileCommand command);
 // The same with another operation in place of loadSong or saveSong.

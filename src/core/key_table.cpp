@@ -27,7 +27,7 @@ namespace {
 // The load and save commands, telling the session which file the Song now
 // matches: a load is one undo step, a save leaves the history as it is.
 bool loadAndNote(const char* fileName, std::string& reason) {
-    if (!loadSong(fileName, reason)) {
+    if (!loadSongNoting(fileName, reason)) {
         return false;
     }
     noteSongLoaded(fileName);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/file_commands.h"
 #include "commands/play_command.h"
 #include "core/key_table.h"
 #include "cost/cost_watch.h"
@@ -215,20 +216,24 @@ int runProgram(const ProgramOptions& options) {
     resetEditSession();
     if (!options.songPath.empty()) {
         std::string reason;
-        if (!loadSong(options.songPath.c_str(), reason)) {
+        if (!loadSongNoting(options.songPath.c_str(), reason)) {
             restoreTimer();
             std::fprintf(stderr, "vorbix: cannot load %s: %s\n", options.songPath.c_str(),
                          reason.c_str());
             return 1;
         }
         startSession(options.songPath.c_str(), false);
-        showMessage("loaded " + options.songPath, options.songPath, "loaded " + options.songPath);
+        showLoaded(options.songPath, reason);
     }
     if (!options.recoverFrom.empty()) {
-        if (!loadSong(options.recoverFrom.c_str())) {
+        std::string leftOut;
+        if (!loadSongNoting(options.recoverFrom.c_str(), leftOut)) {
             restoreTimer();
             gPlatform->writeText("Apa!\n");
             return 1;
+        }
+        if (!leftOut.empty()) {
+            showLoaded(options.recoverFrom, leftOut);
         }
         // The work goes on under the name of the song it belonged to, if any.
         const std::string name =

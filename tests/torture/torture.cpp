@@ -136,9 +136,9 @@ int temporariesIn(const std::string& folder) {
 
 void mutatedSongs(int mutants) {
     ScratchDir dir;
-    const std::vector<Bytes> seeds = {readBytes(edges::fixture("demo.vbx")),
-                                      readBytes(edges::fixture("one_note.vbx")),
-                                      readBytes(edges::fixture("largest.vbx"))};
+    const std::vector<Bytes> seeds = {
+        readBytes(edges::fixture("demo.vbx")), readBytes(edges::fixture("one_note.vbx")),
+        readBytes(edges::fixture("largest.vbx")), readBytes(edges::fixture("second_form.vbx"))};
     const size_t playerBytes = fs::file_size(gBuildDir + "/playvbx.prg");
     int refused = 0;
     for (int i = 0; i < mutants; ++i) {
