@@ -6,6 +6,7 @@
 
 #include "core/key_table.h"
 #include "cost/cost_watch.h"
+#include "edit/editor_state.h"
 #include "editors/editors.h"
 #include "platform/headless/headless.h"
 #include "preview/preview.h"

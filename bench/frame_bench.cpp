@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/key_table.h"
+#include "edit/editor_state.h"
 #include "editors/editors.h"
 #include "platform/headless/headless.h"
 #include "preview/preview.h"

@@ -13,6 +13,7 @@
 
 #include "core/key_table.h"
 #include "edit/clipboard.h"
+#include "edit/editor_state.h"
 #include "edit/history.h"
 #include "edit/session.h"
 #include "editors/editors.h"

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "edit/editor_state.h"
 #include "platform/headless/headless.h"
 #include "playback/playback.h"
 #include "song/song.h"

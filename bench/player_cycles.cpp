@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cpu6502.h"
+#include "edit/editor_state.h"
 #include "song/player_interface.h"
 #include "song/song.h"
 #include "song/song_codec.h"

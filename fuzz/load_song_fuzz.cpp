@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/editor_state.h"
 #include "song/song.h"
 #include "song/song_codec.h"
 #include "song/song_io.h"

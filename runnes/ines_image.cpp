@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "song/file_io.h"
+#include "files/file_io.h"
 
 namespace runnes {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "files/file_io.h"
 #include "ines_image.h"
 #include "modes.h"
 #include "nescore/core.h"
-#include "song/file_io.h"
 
 namespace runnes {
 

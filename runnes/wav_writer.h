@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "song/file_io.h"
+#include "files/file_io.h"
 
 namespace runnes {
 

@@ -12,6 +12,7 @@
 #include "core/process_state.h"
 #include "core/program.h"
 #include "edit/clipboard.h"
+#include "edit/editor_state.h"
 #include "edit/history.h"
 #include "edit/session.h"
 #include "fixtures/song_test_support.h"

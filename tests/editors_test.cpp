@@ -10,6 +10,7 @@
 
 #include "core/key_table.h"
 #include "core/process_state.h"
+#include "edit/editor_state.h"
 #include "platform/headless/headless.h"
 #include "preview/preview.h"
 #include "song/song.h"

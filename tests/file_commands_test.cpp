@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/editor_state.h"
 #include "edit/session.h"
 #include "fixtures/song_test_support.h"
 #include "platform/headless/headless.h"

@@ -13,6 +13,7 @@
 #include "core/key_table.h"
 #include "core/process_state.h"
 #include "core/program.h"
+#include "edit/editor_state.h"
 #include "platform/headless/headless.h"
 #include "screen/console.h"
 #include "screen/cost_page.h"

@@ -5,6 +5,7 @@
 
 #include "commands/play_command.h"
 #include "core/process_state.h"
+#include "edit/editor_state.h"
 #include "fixtures/song_test_support.h"
 #include "screen/console.h"
 #include "screen/files_panel.h"

@@ -13,6 +13,7 @@
 
 #include "core/process_state.h"
 #include "core/program.h"
+#include "edit/editor_state.h"
 #include "edit/session.h"
 #include "fixtures/song_test_support.h"
 #include "platform/headless/headless.h"

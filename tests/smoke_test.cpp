@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "edit/editor_state.h"
 #include "song/song.h"
 
 TEST(SongModel, StartsWithOneEntryAndInstrumentOne) {

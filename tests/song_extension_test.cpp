@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/process_state.h"
+#include "edit/editor_state.h"
 #include "fixtures/song_test_support.h"
 #include "song/song_codec.h"
 #include "song/song_io.h"

@@ -8,6 +8,7 @@
 #include <future>
 
 #include "core/process_state.h"
+#include "edit/editor_state.h"
 #include "fixtures/song_test_support.h"
 #include "song/song_codec.h"
 #include "song/song_io.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/process_state.h"
+#include "edit/editor_state.h"
 #include "platform/headless/headless.h"
 #include "screen/console.h"
 #include "song/song.h"

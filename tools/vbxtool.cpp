@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "song/file_io.h"
+#include "edit/editor_state.h"
+#include "files/file_io.h"
 #include "song/nsf_export.h"
 #include "song/rom_image.h"
 #include "song/song.h"

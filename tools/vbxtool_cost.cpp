@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cost/song_cost.h"
-#include "song/file_io.h"
+#include "files/file_io.h"
 #include "song/rom_image.h"
 #include "song/song_codec.h"
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/file_io.h"
 #include "platform/platform.h"
 #include "screen/console.h"
 #include "screen/files_panel.h"
 #include "screen/views.h"
-#include "song/file_io.h"
 #include "song/rom_image.h"
 #include "song/song_io.h"
 

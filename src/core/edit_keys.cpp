@@ -1,5 +1,6 @@
 #include "core/edit_keys.h"
 
+#include "edit/editor_state.h"
 #include "edit/session.h"
 #include "platform/scan_codes.h"
 #include "song/song.h"

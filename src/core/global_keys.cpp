@@ -1,5 +1,6 @@
 #include "core/global_keys.h"
 
+#include "edit/editor_state.h"
 #include "platform/scan_codes.h"
 #include "song/song.h"
 

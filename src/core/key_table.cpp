@@ -10,6 +10,7 @@
 #include "core/global_keys.h"
 #include "core/help_page.h"
 #include "core/program.h"
+#include "edit/editor_state.h"
 #include "edit/session.h"
 #include "editors/editors.h"
 #include "platform/scan_codes.h"

@@ -7,6 +7,7 @@
 
 #include "core/command_line.h"
 #include "core/program.h"
+#include "edit/editor_state.h"
 #include "edit/recovery.h"
 #include "platform/platform.h"
 #include "platform/window.h"

@@ -1,5 +1,6 @@
 #include "core/process_state.h"
 
+#include "edit/editor_state.h"
 #include "edit/session.h"
 #include "playback/playback.h"
 #include "preview/preview.h"

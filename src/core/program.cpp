@@ -11,6 +11,7 @@
 #include "commands/play_command.h"
 #include "core/key_table.h"
 #include "cost/cost_watch.h"
+#include "edit/editor_state.h"
 #include "edit/recovery.h"
 #include "edit/session.h"
 #include "platform/scan_codes.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "song/file_io.h"
+#include "files/file_io.h"
 #include "song/rom_image.h"
 #include "song/song_codec.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "edit/editor_state.h"
+
 namespace vorbix {
 
 int fieldOfColumn(int cursorColumn) {

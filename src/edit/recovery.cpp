@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "song/file_io.h"
+#include "files/file_io.h"
 #include "song/song_codec.h"
 
 namespace vorbix {

@@ -1,5 +1,6 @@
 #include "edit/session.h"
 
+#include "edit/editor_state.h"
 #include "platform/platform.h"
 
 namespace vorbix {

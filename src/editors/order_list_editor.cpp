@@ -1,3 +1,4 @@
+#include "edit/editor_state.h"
 #include "editors/editors.h"
 #include "song/song.h"
 

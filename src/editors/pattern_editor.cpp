@@ -1,3 +1,4 @@
+#include "edit/editor_state.h"
 #include "editors/editors.h"
 #include "platform/scan_codes.h"
 #include "playback/playback.h"

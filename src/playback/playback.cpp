@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "edit/editor_state.h"
 #include "platform/platform.h"
 #include "preview/preview.h"
 #include "screen/console.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "edit/editor_state.h"
 #include "platform/scan_codes.h"
 #include "playback/playback.h"
 #include "screen/console.h"

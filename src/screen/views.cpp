@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "edit/block.h"
+#include "edit/editor_state.h"
 #include "edit/session.h"
 #include "screen/console.h"
 #include "screen/files_panel.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "song/file_io.h"
+#include "files/file_io.h"
 #include "song/player_interface.h"
 
 namespace vorbix {

@@ -7,7 +7,6 @@
 namespace vorbix {
 
 Song gSong = {{}, {}, 1, 6, {}, {}, {}, {}, {}};
-EditorState gEditor = {0, 0, 0, 0, 0, 1, EditMode::Pattern, 0, 0, 0, 0, 0};
 
 bool initSong() {
     std::memset(gSong.instruments, 0, sizeof gSong.instruments);
@@ -30,14 +29,6 @@ bool initSong() {
         std::memset(gSong.patterns[p], 0, PatternCellBytes);
     }
     return true;
-}
-
-bool resetProgramState() {
-    std::memset(gSong.orderList, 0, sizeof gSong.orderList);
-    gSong.songLength = 1;
-    gSong.speed = 6;
-    gEditor = EditorState{0, 0, 0, 0, 0, 1, EditMode::Pattern, 0, 0, 0, 0, 0};
-    return initSong();
 }
 
 std::vector<uint8_t> songSnapshot() {

@@ -1,6 +1,6 @@
-// The song being edited and the editor's cursors and selections: one
-// process-wide instance each, read and written in place by every part of the
-// program.
+// The song being edited: one process-wide instance, read and written in
+// place by every part of the program. The editor's cursors are in
+// edit/editor_state.h.
 #pragma once
 
 #include <cstddef>
@@ -142,39 +142,11 @@ struct Song {
     std::string copyright;
 };
 
-// Which editor the keys go to and the screen shows; the EditMode key steps
-// through them in this order.
-enum class EditMode : int32_t { Pattern, Instrument, OrderList };
-
-struct EditorState {
-    int32_t currentRow;         // 0..63
-    int32_t currentChannel;     // 0..3
-    int32_t cursorColumn;       // 0..6, by Cell field number
-    int32_t currentPattern;     // 0..31
-    int32_t baseOctave;         // 0..7
-    int32_t currentInstrument;  // 1..31
-    EditMode editMode;          // the editor the keys go to
-    int32_t instrumentField;    // 0..8
-    int32_t orderCursor;        // 0..songLength when moved
-    int32_t previewStartTick;   // TickCounter when the last preview tone started
-    uint8_t exitRequested;      // set by the exit prompt
-    uint8_t currentKey;         // ScanCode of this iteration, 0 for none
-
-    // Field by field: the padding after the last field is no part of the state.
-    bool operator==(const EditorState&) const = default;
-};
-
 extern Song gSong;
-extern EditorState gEditor;
 
 // Clears the 31 Instruments, obtains the 32 Pattern blocks (once; later calls
 // keep them) and clears their Cells. False when a block cannot be obtained.
 bool initSong();
-
-// Puts the Song and the EditorState back to their start values (OrderList 0,
-// songLength 1, speed 6, instrument 1, ...) and prepares the Patterns; for
-// tests and the replay tool. False when Pattern memory cannot be obtained.
-bool resetProgramState();
 
 // Every byte of the Song that a load may change (Cells, OrderList, length,
 // speed, Instruments, sequences, texts with their lengths), flattened; for

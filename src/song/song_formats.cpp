@@ -1,6 +1,6 @@
 #include "song/song_formats.h"
 
-#include "song/file_io.h"
+#include "files/file_io.h"
 #include "song/song_io.h"
 #include "song/text_export.h"
 #include "song/text_import.h"

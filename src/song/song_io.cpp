@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "song/file_io.h"
+#include "files/file_io.h"
 #include "song/song_codec.h"
 
 namespace vorbix {

@@ -9,7 +9,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "song/file_io.h"
+#include "files/file_io.h"
 
 namespace vorbix {
 

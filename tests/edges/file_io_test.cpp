@@ -1,6 +1,6 @@
 // The one way files are written: whole or not at all, in place for devices
 // and pipes, through links, and nothing left behind by a kill.
-#include "song/file_io.h"
+#include "files/file_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>

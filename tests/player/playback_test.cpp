@@ -13,6 +13,7 @@
 
 #include "core/key_table.h"
 #include "core/process_state.h"
+#include "edit/editor_state.h"
 #include "platform/headless/headless.h"
 #include "player_fixture.h"
 #include "preview/preview.h"

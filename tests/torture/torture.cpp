@@ -19,7 +19,8 @@
 #include <random>
 #include <thread>
 
-#include "song/file_io.h"
+#include "edit/editor_state.h"
+#include "files/file_io.h"
 #include "song/song.h"
 #include "song/song_codec.h"
 #include "song/song_io.h"
