@@ -27,17 +27,26 @@ const std::vector<uint8_t>& editorPlayer() {
 
 CostFigures measureFigures(const std::vector<uint8_t>& player, std::vector<uint8_t> song,
                            int pattern) {
+    return measureFigures(player, std::move(song), pattern, nullptr);
+}
+
+CostFigures measureFigures(const std::vector<uint8_t>& player, std::vector<uint8_t> song,
+                           int pattern, const CostFigures* known) {
     const auto start = std::chrono::steady_clock::now();
     CostFigures figures;
-    figures.cost = measureSong(player, song);
+    const bool same = known != nullptr && known->song == song;
+    figures.cost = same ? known->cost : measureSong(player, song);
     figures.pattern = pattern;
     if (figures.cost.error.empty()) {
         figures.patternRows =
             patternRowWorst(player, song, figures.cost, pattern, &figures.patternPlayed);
     }
     figures.song = std::move(song);
+    // The time the song's run took, also where it was taken from `known`.
     figures.milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() +
+        (same ? known->milliseconds : 0);
     return figures;
 }
 
@@ -101,7 +110,9 @@ void CostWatch::work() {
         jobWaiting_ = false;
         busy_ = true;
         lock.unlock();
-        CostFigures figures = measureFigures(editorPlayer(), std::move(song), pattern);
+        CostFigures figures =
+            measureFigures(editorPlayer(), std::move(song), pattern, &lastMeasured_);
+        lastMeasured_ = figures;
         lock.lock();
         busy_ = false;
         // A newer song waiting makes these figures old: only the last counts,
@@ -136,7 +147,8 @@ std::string CostWatch::update(int pattern, bool edited) {
         handedPattern_ = pattern;
         const bool editedNow = edited;
         if (mode_ == CostWatchMode::Inline) {
-            return take(measureFigures(editorPlayer(), std::move(song), pattern), editedNow);
+            return take(measureFigures(editorPlayer(), std::move(song), pattern, latest()),
+                        editedNow);
         }
         std::lock_guard<std::mutex> lock(mutex_);
         jobSong_ = std::move(song);

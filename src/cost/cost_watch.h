@@ -42,6 +42,11 @@ const std::vector<uint8_t>& editorPlayer();
 // `song` and its `pattern` measured with `player`.
 CostFigures measureFigures(const std::vector<uint8_t>& player, std::vector<uint8_t> song,
                            int pattern);
+// The same, taking the song's run from `known` when it measured the same
+// bytes (only the pattern on screen moved): then only a pattern the song
+// never plays is run again.
+CostFigures measureFigures(const std::vector<uint8_t>& player, std::vector<uint8_t> song,
+                           int pattern, const CostFigures* known);
 
 // "row 1F: 3,240 cycles" for the row of `now`'s pattern that is over
 // `budget` in `now` and was not in `before` (the worst of them), or "" when
@@ -88,6 +93,7 @@ private:
     bool resultEdited_ = false;
     bool jobEdited_ = false;
     CostFigures result_;
+    CostFigures lastMeasured_;  // the thread's own last figures
 
     void work();
     std::string take(CostFigures figures, bool edited);

@@ -273,7 +273,9 @@ void refreshCostPage() {
     if (watched != nullptr && watched->pattern == pattern && watched->song == song) {
         gCostPage.figures = *watched;
     } else {
-        gCostPage.figures = measureFigures(player, std::move(song), pattern);
+        const CostFigures known = gCostPage.figures;
+        gCostPage.figures =
+            measureFigures(player, std::move(song), pattern, gCostPage.measured ? &known : nullptr);
         if (player.empty()) {
             gCostPage.figures.cost.error =
                 std::string("the player ") + PlayerFileName + " is missing: nothing to measure";

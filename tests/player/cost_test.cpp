@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cost/cost_watch.h"
 #include "cost/song_cost.h"
 #include "cpu6502.h"
 #include "player_fixture.h"
@@ -112,6 +113,26 @@ TEST(SongCost, APatternTheSongNeverPlaysIsMeasuredOnItsOwn) {
     const auto first = vorbix::patternRowWorst(player(), bytes, cost, 0, &played);
     EXPECT_TRUE(played);
     EXPECT_EQ(first, cost.rowWorst[0]);
+}
+
+// The pattern on screen moved, the song did not: its run is taken over, and
+// the figures are those of measuring anew.
+TEST(SongCost, APatternMovedToReusesTheSongsRun) {
+    SongBytes song = heavyRowSong();
+    song.set(1, 9, 0, {13, 1, 7, 0x37});
+    const std::vector<uint8_t> bytes = song.bytes();
+    const vorbix::CostFigures first = vorbix::measureFigures(player(), bytes, 0);
+    const vorbix::CostFigures moved = vorbix::measureFigures(player(), bytes, 1, &first);
+    const vorbix::CostFigures anew = vorbix::measureFigures(player(), bytes, 1);
+    EXPECT_EQ(moved.patternRows, anew.patternRows);
+    EXPECT_EQ(moved.patternPlayed, anew.patternPlayed);
+    EXPECT_EQ(moved.cost.rowWorst, anew.cost.rowWorst);
+    EXPECT_EQ(moved.cost.frames, anew.cost.frames);
+    EXPECT_EQ(moved.pattern, 1);
+    SongBytes edited = song;
+    edited.set(0, 9, 1, {20, 1});
+    const vorbix::CostFigures after = vorbix::measureFigures(player(), edited.bytes(), 0, &first);
+    EXPECT_GT(after.patternRows[9], first.patternRows[9]) << "an edited song was not run again";
 }
 
 TEST(SongCost, CartridgeBytesSplitTheSongAtItsAnnouncedEnd) {
