@@ -14,6 +14,7 @@
 
 #include "commands/file_commands.h"
 #include "core/process_state.h"
+#include "edit/session.h"
 #include "fixtures/song_test_support.h"
 #include "platform/headless/headless.h"
 #include "platform/scan_codes.h"
@@ -81,7 +82,7 @@ struct RandomSong {
             if (pick(0, 3) == 0) {
                 continue;
             }
-            for (const InstrumentField& field : InstrumentFieldTable) {
+            for (const auto& field : InstrumentFieldTable) {
                 instrument.*field.member = static_cast<uint8_t>(pick(0, field.maximum));
             }
         }
@@ -468,10 +469,12 @@ TEST(TextSongTest, TheFilesPanelListsTextExportsAndTheLoadPromptReadsThem) {
     gFilesPanel.folder.path = dir.path();
     platform.queueType("tune.txt");
     platform.queueKey(KeyN);  // goes on past the report's line, not acted on
-    runFileCommand(FileCommand::Load);
-    EXPECT_EQ(gSong.songLength, 8);
+    runFileCommand(FileCommand::Load, loadSong);
+    EXPECT_EQ(gSong.songLength, 8) << "read by its form, whatever the prompt's operation";
     EXPECT_EQ(gSong.title, "Long frames");
     EXPECT_EQ(gFilesPanel.message, "loaded tune.txt");
+    EXPECT_EQ(windowTitle(), "Vorbix - (no file name) - Long frames - pattern")
+        << "no name of its own: a quick save never writes a song file over the text";
     EXPECT_NE(platform.consoleOutput().find(
                   "changed: Dxx inside a track longer than 64 rows written as Bxx (+Dxx): 1"),
               std::string::npos)

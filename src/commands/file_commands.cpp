@@ -157,9 +157,11 @@ bool askFileName(const char* label, std::string& name, const std::string& offere
     }
 }
 
-// `byForm`: a load takes the file by the form its first bytes show (a song
-// file, or a text export whose report is shown line by line).
-void runFileCommandOn(FileCommand command, SongFileOperation operation, bool byForm) {
+// A load of another form than the song file (a text export) reads it by
+// that form, whatever `operation` is, and shows its report line by line; the
+// song it gives has no file name of its own yet, so that a quick save never
+// writes a song file over the text.
+void runFileCommandOn(FileCommand command, SongFileOperation operation) {
     const bool saving = command == FileCommand::Save;
     std::string name;
     // A save offers the song's own name: Enter alone saves over it.
@@ -178,19 +180,22 @@ void runFileCommandOn(FileCommand command, SongFileOperation operation, bool byF
     std::string reason;
     const SongFormat& format = songFormatOf(path.c_str());
     FormatReport report;
-    const bool byText = byForm && !saving && std::string(format.name) != "vbx";
+    const bool otherForm = !saving && std::string(format.name) != "vbx";
     const bool done =
-        byText ? format.load(path.c_str(), report, reason) : operation(path.c_str(), reason);
+        otherForm ? format.load(path.c_str(), report, reason) : operation(path.c_str(), reason);
     if (!done) {
         showProblemUntilKey("Apa!", reason);
         return;
+    }
+    if (otherForm) {
+        noteSongLoaded(nullptr);
     }
     refreshFilesPanel();
     for (size_t i = 0; i < report.lines.size(); ++i) {
         showMessageUntilKey(report.shortLines[i], report.lines[i]);
     }
     if (!saving) {
-        showLoaded(name, byText ? "" : reason);
+        showLoaded(name, otherForm ? "" : reason);
         return;
     }
     struct stat info;
@@ -204,7 +209,7 @@ void runFileCommandOn(FileCommand command, SongFileOperation operation, bool byF
 }  // namespace
 
 void runFileCommand(FileCommand command, SongFileOperation operation) {
-    runFileCommandOn(command, operation, false);
+    runFileCommandOn(command, operation);
 }
 
 bool loadSongNoting(const char* path, std::string& reason) {
@@ -239,7 +244,7 @@ void showLoaded(const std::string& name, const std::string& leftOut) {
 void runFileCommand(FileCommand command) {
     const SongFileOperation load = loadSongNoting;
     const SongFileOperation save = saveSong;
-    runFileCommandOn(command, command == FileCommand::Save ? save : load, true);
+    runFileCommandOn(command, command == FileCommand::Save ? save : load);
 }
 
 }  // namespace vorbix
