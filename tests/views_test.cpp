@@ -10,6 +10,7 @@
 #include "core/process_state.h"
 #include "edit/editor_state.h"
 #include "platform/headless/headless.h"
+#include "playback/playback.h"
 #include "screen/console.h"
 #include "song/song.h"
 
@@ -161,7 +162,7 @@ TEST_F(ViewTest, CellsShowTheirFieldsInTheSchemeColours) {
 TEST_F(ViewTest, ThePlayingRowIsMarkedAndMutedChannelsSaySo) {
     gEditor.currentPattern = 3;
     gEditor.currentRow = 10;
-    gPlayingMarks = PlayingMarks{3, 12, 0x05};
+    gPlayback.marks = PlayingMarks{3, 12, 0x05};
     frame();
     const int y = CursorScreenRow + 2;  // row 12
     for (int x = 0; x < 43; ++x) {
@@ -182,7 +183,7 @@ TEST_F(ViewTest, ThePlayingRowIsMarkedAndMutedChannelsSaySo) {
     frame();
     EXPECT_NE(at(0, y).attribute & 0x0F, PlayingRowColour);
     EXPECT_TRUE(isMarker(44, y));
-    gPlayingMarks = PlayingMarks{};
+    gPlayback.marks = PlayingMarks{};
 }
 
 TEST_F(ViewTest, HeaderValuesAreTwoHexDigitsInWhite) {

@@ -47,9 +47,14 @@ void showGreetings() { showFullPage(greetingsPage(), GreetingsPageRows, scanCode
 void showPicture() { showFullPage(picturePage(), PicturePageRows, scanCode("P")); }
 void showHelp() { showPageUntilKey(helpPage(), HelpPageRows, scanCode("H")); }
 
-void playFromStart() { playSongFrom(0, 0); }
-void playFromCursor() { playSongFrom(gEditor.orderCursor, gEditor.currentRow); }
-void loopPattern() { playPatternLoop(gEditor.currentPattern, gEditor.currentRow); }
+void playFromStart() { showPlayingProblem("Cannot play: ", playSongFrom(0, 0)); }
+void playFromCursor() {
+    showPlayingProblem("Cannot play: ", playSongFrom(gEditor.orderCursor, gEditor.currentRow));
+}
+void loopPattern() {
+    showPlayingProblem("Cannot play: ",
+                       playPatternLoop(gEditor.currentPattern, gEditor.currentRow));
+}
 void muteChannel() { toggleMute(gEditor.currentChannel); }
 void soloChannel() { toggleSolo(gEditor.currentChannel); }
 

@@ -2,6 +2,7 @@
 
 #include "edit/editor_state.h"
 #include "edit/session.h"
+#include "editors/editors.h"
 #include "playback/playback.h"
 #include "preview/preview.h"
 #include "screen/console.h"
@@ -16,6 +17,8 @@ bool resetProcessState() {
     resetPreviewState();
     resetFilesPanel();
     resetCostPage();
+    // Typed notes heard through the NES as in the program.
+    setNotePreview(previewNoteOnNes);
     gCostWatch.setMode(CostWatchMode::Off);
     gCostWatch.budget = DefaultCycleBudget;
     gConsole.cursorHidden = 1;

@@ -14,6 +14,7 @@
 #include "edit/editor_state.h"
 #include "edit/recovery.h"
 #include "edit/session.h"
+#include "editors/editors.h"
 #include "platform/scan_codes.h"
 #include "playback/playback.h"
 #include "preview/preview.h"
@@ -182,12 +183,18 @@ void runIteration() {
         gRecovery->update(static_cast<uint32_t>(TickCounter.load()), hasUnsavedChanges(),
                           gEdit.history.state());
     }
-    updatePlayback();
+    showPlayingProblem("Playing stopped: ", updatePlayback());
     showTitle();
     if (gCostPage.open) {
         showCostPage();
     } else {
         showMainScreen();
+    }
+}
+
+void showPlayingProblem(const char* what, const std::string& reason) {
+    if (!reason.empty()) {
+        showMessageUntilKey(problemLine("Apa!", reason), what + reason);
     }
 }
 
@@ -252,6 +259,7 @@ int runProgram(const ProgramOptions& options) {
     // Without the emulator core the editor still edits; typed notes then
     // sound on the speaker.
     openPlayback();
+    setNotePreview(previewNoteOnNes);
     setFiftyRowMode();
     while (gEditor.exitRequested == 0) {
         runIteration();

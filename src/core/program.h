@@ -50,6 +50,10 @@ void drawExitBanner(const char* text);
 // One main-loop iteration after the exit test: seed, preview silencing,
 // dispatch, the key table's Command rows (load, save, play), frame.
 void runIteration();
+// A reason the playing inside the editor failed, shown as the play command
+// shows its own: a line until a key; the terminal has `what` and the whole
+// reason. Nothing for an empty reason.
+void showPlayingProblem(const char* what, const std::string& reason);
 // Timer and speaker back, font reloaded, the CreditsPage left on the display.
 void shutdown();
 

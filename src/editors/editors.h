@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "song/song.h"
+
 namespace vorbix {
 
 struct NoteKey {
@@ -46,8 +48,16 @@ void patternClearCell();
 // NoteKeyTable in the note field, a digit of HexKeyTable in the others.
 void typeIntoPattern();
 // Stores note, octave (baseOctave + offset, mod 8) and the current instrument's
-// digits in the Cell under the cursor; sounds a preview for notes 1..12.
+// digits in the Cell under the cursor; sounds a preview for notes 1..12:
+// through the NotePreview when one is set and it sounds it, else as the
+// speaker tone.
 void storeTypedNote(int note, int octaveOffset);
+// Hears a typed note as the song would play it (channel 0..3, the Cell as
+// stored); false when it did not, so the speaker tone sounds it instead.
+using NotePreview = bool (*)(int channel, const Cell& cell);
+// The core sets the playback's preview here, so the editors need not know the
+// emulator; null (the start) means the speaker tone alone.
+void setNotePreview(NotePreview preview);
 // The digit of `scanCode` in HexKeyTable, or -1 when absent or above `largest`.
 int hexDigitForKey(uint8_t scanCode, int largest);
 

@@ -1,7 +1,6 @@
 #include "edit/editor_state.h"
 #include "editors/editors.h"
 #include "platform/scan_codes.h"
-#include "playback/playback.h"
 #include "preview/preview.h"
 #include "song/song.h"
 
@@ -30,6 +29,8 @@ const HexKey HexKeyTable[HexKeyCount] = {
 };
 
 namespace {
+
+NotePreview gNotePreview = nullptr;
 
 constexpr int LastRow = PatternRowCount - 1;
 constexpr int LastChannel = ChannelCount - 1;
@@ -119,6 +120,8 @@ void typeIntoPattern() {
     }
 }
 
+void setNotePreview(NotePreview preview) { gNotePreview = preview; }
+
 int hexDigitForKey(uint8_t scanCode, int largest) {
     for (const HexKey& key : HexKeyTable) {
         if (key.scanCode == scanCode) {
@@ -135,7 +138,7 @@ void storeTypedNote(int note, int octaveOffset) {
     cell.octave = static_cast<uint8_t>(octave);
     cell.instrumentHigh = static_cast<uint8_t>((gEditor.currentInstrument >> 4) & 15);
     cell.instrumentLow = static_cast<uint8_t>(gEditor.currentInstrument & 15);
-    if (note != 0 && !previewNoteOnNes(gEditor.currentChannel, cell)) {
+    if (note != 0 && (gNotePreview == nullptr || !gNotePreview(gEditor.currentChannel, cell))) {
         if (const std::optional<int32_t> tick = startPreviewTone(octave, note)) {
             gEditor.previewStartTick = *tick;
         }

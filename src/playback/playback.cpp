@@ -5,9 +5,6 @@
 #include "edit/editor_state.h"
 #include "platform/platform.h"
 #include "preview/preview.h"
-#include "screen/console.h"
-#include "screen/files_panel.h"
-#include "screen/views.h"
 #include "song/player_interface.h"
 #include "song/rom_image.h"
 #include "song/song_codec.h"
@@ -75,24 +72,16 @@ std::vector<uint8_t> songForMode(const std::vector<uint8_t>& song) {
     return song;
 }
 
-// Reports a failure to play as the play command does: a line, then a key.
-// The terminal has `what` and the whole reason.
-void reportFailure(const char* what, const std::string& reason) {
-    showMessageUntilKey(problemLine("Apa!", reason), what + reason);
-}
-
 void showMarks() {
-    gPlayingMarks.mutedChannels = gPlayback.muteMask;
-    gPlayingMarks.pattern = -1;
-    gPlayingMarks.row = -1;
+    gPlayback.marks.mutedChannels = gPlayback.muteMask;
+    gPlayback.marks.pattern = -1;
+    gPlayback.marks.row = -1;
 }
 
-bool startMachine(PlayMode mode, const std::vector<uint8_t>& song, int entry, int row) {
+// Why the machine could not start `song` in `mode`; "" once it plays.
+std::string startMachine(PlayMode mode, const std::vector<uint8_t>& song, int entry, int row) {
     if (!gPlayback.unavailable.empty()) {
-        if (mode != PlayMode::Note) {
-            reportFailure("Cannot play: ", gPlayback.unavailable);
-        }
-        return false;
+        return gPlayback.unavailable;
     }
     // What the last start left queued (a typed note still sounding) is
     // dropped, and the sound thread lets go of the machine while it starts.
@@ -107,17 +96,14 @@ bool startMachine(PlayMode mode, const std::vector<uint8_t>& song, int entry, in
     if (image.empty() || !machine().start(image, playerBytes().size(), error)) {
         gPlayback.mode = PlayMode::Stopped;
         gPlatform->setSoundSource(nullptr);
-        if (mode != PlayMode::Note) {
-            reportFailure("Cannot play: ", error);
-        }
-        return false;
+        return error;
     }
     gPlayback.song = song;
     gPlayback.startEntry = entry;
     gPlayback.startRow = row;
     machine().setMuteMask(mode == PlayMode::Note ? 0 : gPlayback.muteMask);
     gPlatform->setSoundSource(&machine());
-    return true;
+    return {};
 }
 
 // Where the player is in the song as the editor sees it: the order entry
@@ -138,8 +124,8 @@ void follow(const PlayerPosition& at) {
         gEditor.currentPattern = pattern;
         gEditor.currentRow = row;
     } else {
-        gPlayingMarks.pattern = pattern;
-        gPlayingMarks.row = row;
+        gPlayback.marks.pattern = pattern;
+        gPlayback.marks.row = row;
     }
 }
 
@@ -179,18 +165,18 @@ bool songPlaying() {
     return gPlayback.mode == PlayMode::Song || gPlayback.mode == PlayMode::Pattern;
 }
 
-void playSongFrom(int entry, int row) {
+std::string playSongFrom(int entry, int row) {
     stopPlayback();
     if (entry < 0 || entry >= gSong.songLength) {
         entry = 0;
     }
-    startMachine(PlayMode::Song, currentSongBytes(), entry, row & (PatternRowCount - 1));
+    return startMachine(PlayMode::Song, currentSongBytes(), entry, row & (PatternRowCount - 1));
 }
 
-void playPatternLoop(int pattern, int row) {
+std::string playPatternLoop(int pattern, int row) {
     stopPlayback();
     gPlayback.loopPattern = pattern & (PatternCount - 1);
-    startMachine(PlayMode::Pattern, currentSongBytes(), 0, row & (PatternRowCount - 1));
+    return startMachine(PlayMode::Pattern, currentSongBytes(), 0, row & (PatternRowCount - 1));
 }
 
 void stopPlayback() {
@@ -207,20 +193,20 @@ void stopPlayback() {
 void toggleMute(int channel) {
     gPlayback.muteMask ^= static_cast<uint8_t>(1u << (channel & 3));
     machine().setMuteMask(gPlayback.mode == PlayMode::Note ? 0 : gPlayback.muteMask);
-    gPlayingMarks.mutedChannels = gPlayback.muteMask;
+    gPlayback.marks.mutedChannels = gPlayback.muteMask;
 }
 
 void toggleSolo(int channel) {
     const uint8_t alone = static_cast<uint8_t>(0x0F & ~(1u << (channel & 3)));
     gPlayback.muteMask = gPlayback.muteMask == alone ? 0 : alone;
     machine().setMuteMask(gPlayback.mode == PlayMode::Note ? 0 : gPlayback.muteMask);
-    gPlayingMarks.mutedChannels = gPlayback.muteMask;
+    gPlayback.marks.mutedChannels = gPlayback.muteMask;
 }
 
 void toggleFollow() {
     gPlayback.follow = !gPlayback.follow;
-    gPlayingMarks.pattern = -1;
-    gPlayingMarks.row = -1;
+    gPlayback.marks.pattern = -1;
+    gPlayback.marks.row = -1;
 }
 
 void toggleSpeakerPreview() { gPlayback.speakerPreview = !gPlayback.speakerPreview; }
@@ -233,7 +219,7 @@ bool previewNoteOnNes(int channel, const Cell& cell) {
         return false;
     }
     const std::vector<uint8_t> song = currentSongBytes();
-    if (!startMachine(PlayMode::Note, singleNoteSong(song, channel, cell), 0, 0)) {
+    if (!startMachine(PlayMode::Note, singleNoteSong(song, channel, cell), 0, 0).empty()) {
         return false;
     }
     toneOff();
@@ -241,9 +227,9 @@ bool previewNoteOnNes(int channel, const Cell& cell) {
     return true;
 }
 
-void updatePlayback() {
+std::string updatePlayback() {
     if (gPlayback.mode == PlayMode::Stopped) {
-        return;
+        return {};
     }
     if (gPlayback.mode == PlayMode::Note) {
         const int32_t now = TickCounter.load(std::memory_order_relaxed);
@@ -252,7 +238,7 @@ void updatePlayback() {
         if (elapsed > NoteTicks) {
             stopPlayback();
         }
-        return;
+        return {};
     }
     if (gPlayback.framesSinceSwap < SwapSpacing) {
         ++gPlayback.framesSinceSwap;
@@ -265,8 +251,7 @@ void updatePlayback() {
                              gPlayback.framesSinceSwap >= SwapSpacing, error);
         if (done == NesMachine::Update::Failed) {
             stopPlayback();
-            reportFailure("Playing stopped: ", error);
-            return;
+            return error;
         }
         if (done == NesMachine::Update::Loaded) {
             gPlayback.framesSinceSwap = 0;
@@ -279,9 +264,10 @@ void updatePlayback() {
     gPlayback.heard = machine().positionHeard(queued);
     if (gPlayback.heard.stopped) {
         stopPlayback();
-        return;
+        return {};
     }
     follow(gPlayback.heard);
+    return {};
 }
 
 std::vector<uint8_t> patternLoopSong(const std::vector<uint8_t>& song, int pattern) {
@@ -339,7 +325,7 @@ void resetPlaybackState() {
     const std::string unavailable = gPlayback.unavailable;
     gPlayback = PlaybackState{};
     gPlayback.unavailable = unavailable;
-    gPlayingMarks = PlayingMarks{};
+    gPlayback.marks = PlayingMarks{};
 }
 
 }  // namespace vorbix

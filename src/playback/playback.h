@@ -21,6 +21,16 @@ enum class PlayMode : uint8_t {
     Note,     // a typed note, for as long as a preview tone
 };
 
+// What the views mark of the playing: the row that sounds, drawn in yellow in
+// the pattern view while that pattern is on screen (with follow off), and the
+// muted channels, whose headings say so. Kept by the playback, read by the
+// views.
+struct PlayingMarks {
+    int32_t pattern = -1;       // pattern whose row sounds; -1 when none is marked
+    int32_t row = -1;           // 0..63
+    uint8_t mutedChannels = 0;  // bit c for channel c
+};
+
 // The playback's state; one instance, as for the Song.
 struct PlaybackState {
     PlayMode mode = PlayMode::Stopped;
@@ -33,6 +43,7 @@ struct PlaybackState {
     int startEntry = 0;           // where the running machine's player started
     int startRow = 0;
     PlayerPosition heard;       // the player's position in the sound heard now
+    PlayingMarks marks;         // for the views
     std::vector<uint8_t> song;  // the song file bytes behind the running image
     // Why there is no emulated NES; empty once openPlayback found one.
     std::string unavailable = "the emulator core is not loaded";
@@ -53,10 +64,11 @@ void closePlayback();
 bool songPlaying();
 
 // F9 (entry 0, row 0) and Shift+F9: the song from `entry` (0 when it lies
-// past the song's end) at `row`.
-void playSongFrom(int entry, int row);
-// F10: `pattern` alone from `row`, looping.
-void playPatternLoop(int pattern, int row);
+// past the song's end) at `row`. Gives why it cannot play ("" when it plays)
+// for the caller to show.
+std::string playSongFrom(int entry, int row);
+// F10: `pattern` alone from `row`, looping; why it cannot, as playSongFrom.
+std::string playPatternLoop(int pattern, int row);
 // F12, and before Enter, the load command and leaving: silence.
 void stopPlayback();
 // Alt+F9 and Alt+F10 on channel `channel`.
@@ -76,7 +88,9 @@ bool previewNoteOnNes(int channel, const Cell& cell);
 // Once per main-loop iteration: puts edits under the running machine, reads
 // the position heard, follows it or marks it, ends a typed note after the
 // preview tone's time and a song stopped by F00.
-void updatePlayback();
+// Gives why the playing stopped when it failed ("" otherwise), for the caller
+// to show.
+std::string updatePlayback();
 
 // The song file bytes `song` with the order list reduced to the one entry
 // `pattern`, so that the player loops it.

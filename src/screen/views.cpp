@@ -5,6 +5,7 @@
 #include "edit/block.h"
 #include "edit/editor_state.h"
 #include "edit/session.h"
+#include "playback/playback.h"
 #include "screen/console.h"
 #include "screen/files_panel.h"
 #include "screen/templates.h"
@@ -17,7 +18,6 @@ const char NoteNames[13][3] = {"  ", "C#", "D-", "D#", "E-", "F-", "F#",
                                "G-", "G#", "A-", "A#", "B-", "C-"};
 const char OnOffLabels[2][4] = {"OFF", "ON!"};
 const uint8_t CursorColumnOffsets[7] = {0, 2, 4, 5, 7, 8, 9};
-PlayingMarks gPlayingMarks;
 
 namespace {
 
@@ -213,7 +213,7 @@ void composeFrame() {
         } else {
             drawPatternRow(n, y, isBeatRow(n) ? BeatScheme : NormalScheme);
             markSelection(n, y);
-            if (n == gPlayingMarks.row && gEditor.currentPattern == gPlayingMarks.pattern) {
+            if (n == gPlayback.marks.row && gEditor.currentPattern == gPlayback.marks.pattern) {
                 for (int x = 0; x < ChannelWidth * ChannelCount - 1; ++x) {
                     // The lines between the channels stay as they are.
                     if (x % ChannelWidth != ChannelWidth - 1) {
@@ -225,7 +225,7 @@ void composeFrame() {
         }
     }
     for (int c = 0; c < ChannelCount; ++c) {
-        if ((gPlayingMarks.mutedChannels >> c & 1) != 0) {
+        if ((gPlayback.marks.mutedChannels >> c & 1) != 0) {
             for (int i = 0; i < 4; ++i) {
                 putCell(ChannelWidth * c + HeadingColumn + i, ChannelHeadingRow, MutedHeading[i],
                         MutedHeadingColour, Black, 0);

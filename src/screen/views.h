@@ -30,16 +30,6 @@ constexpr int CursorScreenRow = 32;
 constexpr int PatternAreaTop = 16;
 constexpr int PatternAreaBottom = 48;
 
-// What the playback inside the editor shows: the row that sounds, marked in
-// the pattern view while that pattern is on screen, and the muted channels,
-// whose headings say so. Written by the playback, read by the views.
-struct PlayingMarks {
-    int32_t pattern = -1;       // pattern whose row sounds; -1 when none is marked
-    int32_t row = -1;           // 0..63
-    uint8_t mutedChannels = 0;  // bit c for channel c
-};
-extern PlayingMarks gPlayingMarks;
-
 constexpr int ChannelHeadingRow = 15;
 // Foreground of the marked playing row, and of a muted channel's heading.
 constexpr uint8_t PlayingRowColour = 0x0E;
@@ -51,7 +41,7 @@ void showMainScreen();
 
 // Sets cursorHidden (0 in EditMode 0), places the cursor at the pattern cursor
 // on row 32, and draws the instrument panel, order list, header values and the
-// 33 rows of the pattern area, then the PlayingMarks.
+// 33 rows of the pattern area, then the playback's PlayingMarks.
 void composeFrame();
 
 // The current instrument's number at (61..62, 19) and its nine fields on rows

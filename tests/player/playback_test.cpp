@@ -146,20 +146,21 @@ TEST(Playback, KeysStartLoopStopFollowMuteAndSolo) {
         EXPECT_EQ(at.entry, s.entry) << s.what;
         EXPECT_EQ(at.row, s.row) << s.what;
         EXPECT_EQ(gEditor.currentRow, s.currentRow) << s.what << ": follow off moves nothing";
-        EXPECT_EQ(vorbix::gPlayingMarks.row, s.row) << s.what << ": the playing row is marked";
+        EXPECT_EQ(vorbix::gPlayback.marks.row, s.row) << s.what << ": the playing row is marked";
     }
     // The loop plays pattern 2 over and over.
     editor.frames(40);
     EXPECT_EQ(vorbix::playbackMachine().positionNow().entry, 0);
     EXPECT_EQ(gPlayback.loopPattern, 2);
-    EXPECT_EQ(vorbix::gPlayingMarks.pattern, 2);
+    EXPECT_EQ(vorbix::gPlayback.marks.pattern, 2);
 
     editor.key(KeyScrollLock);
     EXPECT_TRUE(gPlayback.follow);
     editor.frame();
     EXPECT_EQ(gEditor.currentRow, vorbix::playbackMachine().positionNow().row) << "follow on";
     EXPECT_EQ(gEditor.currentPattern, 2);
-    EXPECT_EQ(vorbix::gPlayingMarks.row, -1) << "no mark while the cursor line is the playing row";
+    EXPECT_EQ(vorbix::gPlayback.marks.row, -1)
+        << "no mark while the cursor line is the playing row";
 
     editor.key(KeyF12);
     EXPECT_EQ(gPlayback.mode, PlayMode::Stopped);
@@ -185,7 +186,7 @@ TEST(Playback, KeysStartLoopStopFollowMuteAndSolo) {
         gEditor.currentChannel = m.channel;
         editor.key(m.key, m.mods);
         EXPECT_EQ(gPlayback.muteMask, m.mask) << m.what;
-        EXPECT_EQ(vorbix::gPlayingMarks.mutedChannels, m.mask) << m.what << ": the headings";
+        EXPECT_EQ(vorbix::gPlayback.marks.mutedChannels, m.mask) << m.what << ": the headings";
     }
 
     EXPECT_FALSE(gPlayback.speakerPreview);
@@ -527,7 +528,10 @@ TEST(Playback, WithoutTheCoreTypedNotesUseTheSpeakerAndF9SaysWhy) {
     EXPECT_FALSE(vorbix::previewNoteOnNes(0, vorbix::Cell{9, 2, 0, 1, 0, 0, 0}))
         << "the speaker sounds the note";
     platform.queueKey(57);  // the key that ends the message
-    vorbix::playSongFrom(0, 0);
+    EXPECT_NE(vorbix::playSongFrom(0, 0), "") << "the playback says why it cannot play";
+    EXPECT_EQ(platform.pending(), 1u) << "the playback showed nothing itself";
+    gEditor.currentKey = 67;  // F9, which shows why
+    vorbix::runKeyRows(vorbix::KeyStep::Dispatch, vorbix::KeyArea::Play);
     EXPECT_EQ(gPlayback.mode, PlayMode::Stopped);
     EXPECT_NE(platform.screenText().find("Apa! no NES core"), std::string::npos)
         << platform.screenText();
