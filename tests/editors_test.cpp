@@ -11,8 +11,10 @@
 #include "core/key_table.h"
 #include "core/process_state.h"
 #include "edit/editor_state.h"
+#include "core/program.h"
 #include "platform/headless/headless.h"
 #include "preview/preview.h"
+#include "screen/files_panel.h"
 #include "song/song.h"
 
 namespace vorbix {
@@ -295,6 +297,100 @@ TEST_F(EditorTest, EntryAtTheLastRowKeepsTheCursorThere) {
     pattern(KeyF);
     EXPECT_EQ(cellAt(0, 63, 0).effect, 15);
     EXPECT_EQ(gEditor.currentRow, 63);
+}
+
+// Every entry moves on by the edit step, held at row 63; with a step of 0
+// the effect and its high parameter digit move right to the next digit.
+TEST_F(EditorTest, EntriesAdvanceByTheEditStep) {
+    struct Case {
+        const char* name;
+        int step;
+        int startRow, column;
+        std::vector<uint8_t> keys;
+        int row, endColumn;
+    };
+    const std::vector<Case> cases = {
+        {"notes by 4", 4, 0, 0, {KeyZ, KeyQ, Space}, 12, 0},
+        {"Delete by 4", 4, 10, 0, {Delete}, 14, 0},
+        {"a digit by 3", 3, 0, 4, {KeyF}, 3, 4},
+        {"held at row 63", 9, 60, 0, {KeyZ}, 63, 0},
+        {"step 0 stays on its row", 0, 5, 0, {KeyZ, KeyQ}, 5, 0},
+        {"step 0: effect, high, low digit go right and stop", 0, 5, 4, {KeyF, Key1, Key8}, 5, 6},
+        {"step 0 in the instrument stays", 0, 5, 3, {Key1}, 5, 3},
+        {"a refused digit does not move", 0, 5, 5, {Key1}, 5, 5},  // no effect yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(resetProcessState());
+        cellAt(0, c.startRow, 0) = Cell{1, 2, 0, 1, 0, 0, 0};
+        setEditStep(c.step);
+        gEditor.currentRow = c.startRow;
+        gEditor.cursorColumn = c.column;
+        for (uint8_t key : c.keys) {
+            pattern(key);
+        }
+        EXPECT_EQ(gEditor.currentRow, c.row);
+        EXPECT_EQ(gEditor.cursorColumn, c.endColumn);
+    }
+    ASSERT_TRUE(resetProcessState());
+    gEditor.cursorColumn = 4;
+    setEditStep(0);
+    for (uint8_t key : {KeyF, Key1, Key8}) {
+        pattern(key);
+    }
+    const Cell& typed = cellAt(0, 0, 0);
+    EXPECT_EQ(typed.effect * 256 + typed.paramHigh * 16 + typed.paramLow, 0xF18)
+        << "F18 typed in one Cell";
+}
+
+TEST_F(EditorTest, AltDigitSetsTheEditStepAndSaysIt) {
+    EXPECT_EQ(gEditor.editStep, 1) << "one row at start";
+    const ModifierState alt = [] {
+        ModifierState m{};
+        m.leftAlt = 1;
+        return m;
+    }();
+    for (const auto& [key, step] : {std::pair{Key0, 0}, std::pair{Key7, 7}, std::pair{Key2, 2}}) {
+        platform_.queueKey(key, alt);
+        dispatchKey();
+        EXPECT_EQ(gEditor.editStep, step);
+        EXPECT_EQ(gFilesPanel.message, "edit step " + std::to_string(step));
+    }
+    EXPECT_EQ(cellAt(0, 0, 0).note, 0) << "Alt + 2 typed no note";
+}
+
+// The hex keys type the chosen field's value: one digit up to 15, within the
+// field's largest; two for ActTimL (0..31), the first the high digit.
+TEST_F(EditorTest, HexKeysTypeAnInstrumentFieldsValue) {
+    struct Case {
+        const char* name;
+        int field;
+        std::vector<uint8_t> keys;
+        int value;
+    };
+    const std::vector<Case> cases = {
+        {"volume F", 3, {KeyF}, 15},
+        {"duty 2", 0, {Key2}, 2},
+        {"duty 7 is past its largest", 0, {Key7}, 0},
+        {"hold note 1", 1, {Key1}, 1},
+        {"ActTimL 1F", 8, {Key1, KeyF}, 31},
+        {"ActTimL 1 alone stands as 10", 8, {Key1}, 16},
+        {"ActTimL 07", 8, {Key0, Key7}, 7},
+        {"ActTimL 2 starts no value", 8, {Key2}, 0},
+        {"ActTimL: a third digit starts again", 8, {Key1, Key2, Key0}, 0},
+        {"another key between forgets the first digit", 8, {Key1, Right, Key8}, 17},
+        {"Left and Right still step", 3, {Key7, Right, Right, Left}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(resetProcessState());
+        gEditor.instrumentField = c.field;
+        for (uint8_t key : c.keys) {
+            instrument(key);
+        }
+        const Instrument& i = gSong.instruments[0];
+        EXPECT_EQ(i.*InstrumentFieldTable[c.field].member, c.value);
+    }
 }
 
 TEST_F(EditorTest, TypedNoteSoundsItsPitchAndSpaceSoundsNothing) {

@@ -17,6 +17,7 @@
 #include "playback/playback.h"
 #include "screen/console.h"
 #include "screen/cost_page.h"
+#include "screen/files_panel.h"
 #include "screen/templates.h"
 #include "song/song.h"
 #include "song/song_io.h"
@@ -57,6 +58,16 @@ void loopPattern() {
 }
 void muteChannel() { toggleMute(gEditor.currentChannel); }
 void soloChannel() { toggleSolo(gEditor.currentChannel); }
+
+// Alt + 0..9: the digit of the key is the new edit step.
+void editStepKey() {
+    const int rows = hexDigitForKey(gEditor.currentKey, MaxEditStep);
+    if (rows < 0) {
+        return;
+    }
+    setEditStep(rows);
+    showMessage("edit step " + std::to_string(gEditor.editStep));
+}
 
 void undoKey() { undoChange(); }
 void redoKey() { redoChange(); }
@@ -170,6 +181,17 @@ constexpr KeyRow KeyTable[] = {
      PatternArea, "Q 2 W 3 E R 5 T 6 Y 7 U I 9 O 0 P", "notes an octave higher"},
     {NoKey, Alone, PatternEditor, Dispatch, nullptr, PatternArea, "Space", "an empty note"},
     {NoKey, Alone, PatternEditor, Dispatch, nullptr, PatternArea, "0..9, A..F", "hex digits into the fields"},
+    {scanCode("1"), AltOnly, Anywhere, Dispatch, editStepKey,
+     PatternArea, "Alt + 0..9", "edit step: rows an entry moves down"},
+    {scanCode("2"), AltOnly, Anywhere, Dispatch, editStepKey, PatternArea, nullptr, nullptr},
+    {scanCode("3"), AltOnly, Anywhere, Dispatch, editStepKey, PatternArea, nullptr, nullptr},
+    {scanCode("4"), AltOnly, Anywhere, Dispatch, editStepKey, PatternArea, nullptr, nullptr},
+    {scanCode("5"), AltOnly, Anywhere, Dispatch, editStepKey, PatternArea, nullptr, nullptr},
+    {scanCode("6"), AltOnly, Anywhere, Dispatch, editStepKey, PatternArea, nullptr, nullptr},
+    {scanCode("7"), AltOnly, Anywhere, Dispatch, editStepKey, PatternArea, nullptr, nullptr},
+    {scanCode("8"), AltOnly, Anywhere, Dispatch, editStepKey, PatternArea, nullptr, nullptr},
+    {scanCode("9"), AltOnly, Anywhere, Dispatch, editStepKey, PatternArea, nullptr, nullptr},
+    {scanCode("0"), AltOnly, Anywhere, Dispatch, editStepKey, PatternArea, nullptr, nullptr},
 
     {scanCode("Up"), Alone, InstrumentEditor, Dispatch, instrumentFieldUp,
      InstrumentArea, "Up / Down", "choose a field of the instrument"},
@@ -177,6 +199,10 @@ constexpr KeyRow KeyTable[] = {
     {scanCode("Left"), Alone, InstrumentEditor, Dispatch, instrumentValueDown,
      InstrumentArea, "Left / Right", "lower / raise its value"},
     {scanCode("Right"), Alone, InstrumentEditor, Dispatch, instrumentValueUp, InstrumentArea, nullptr, nullptr},
+    // Typing: a hex digit is the chosen field's value; every other key
+    // forgets a first digit of two.
+    {EveryKey, Alone, InstrumentEditor, Dispatch, typeIntoInstrument,
+     InstrumentArea, "0..9, A..F", "type its value (two digits above F)"},
 
     {scanCode("Up"), Alone, OrderListEditor, Dispatch, orderCursorUp,
      OrderListArea, "Up / Down", "walk the list; the pattern follows"},

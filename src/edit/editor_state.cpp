@@ -6,13 +6,13 @@
 
 namespace vorbix {
 
-EditorState gEditor = {0, 0, 0, 0, 0, 1, EditMode::Pattern, 0, 0, 0, 0, 0};
+EditorState gEditor = {0, 0, 0, 0, 0, 1, EditMode::Pattern, 0, 0, 0, 0, 0, 1, -1};
 
 bool resetProgramState() {
     std::memset(gSong.orderList, 0, sizeof gSong.orderList);
     gSong.songLength = 1;
     gSong.speed = 6;
-    gEditor = EditorState{0, 0, 0, 0, 0, 1, EditMode::Pattern, 0, 0, 0, 0, 0};
+    gEditor = EditorState{0, 0, 0, 0, 0, 1, EditMode::Pattern, 0, 0, 0, 0, 0, 1, -1};
     return initSong();
 }
 

@@ -25,6 +25,8 @@ struct EditorState {
     int32_t previewStartTick;   // TickCounter when the last preview tone started
     uint8_t exitRequested;      // set by the exit prompt
     uint8_t currentKey;         // ScanCode of this iteration, 0 for none
+    int32_t editStep;           // 0..9: rows an entry moves the pattern cursor (1 at start)
+    int32_t typedHighDigit;     // the instrument editor's first digit of two, -1 for none
 
     // Field by field: the padding after the last field is no part of the state.
     bool operator==(const EditorState&) const = default;

@@ -60,6 +60,11 @@ using NotePreview = bool (*)(int channel, const Cell& cell);
 void setNotePreview(NotePreview preview);
 // The digit of `scanCode` in HexKeyTable, or -1 when absent or above `largest`.
 int hexDigitForKey(uint8_t scanCode, int largest);
+// The edit step: how many rows (0..9) an entry moves the cursor down. With 0
+// it stays on its row, and a digit of the effect or of its high parameter
+// digit moves it right to the next digit instead.
+constexpr int MaxEditStep = 9;
+void setEditStep(int rows);
 
 // The instrument editor (EditMode::Instrument): the field cursor (0..8) and
 // the chosen field's value of the current Instrument, held in its range.
@@ -67,6 +72,12 @@ void instrumentFieldDown();
 void instrumentFieldUp();
 void instrumentValueDown();
 void instrumentValueUp();
+// gEditor.currentKey, a digit of HexKeyTable, typed as the chosen field's
+// value: one digit for a field up to 15, within its largest value; two for a
+// larger field, the first standing as the high digit until the second comes
+// (a first digit that no value of the field starts with is not taken). Any
+// other key in the instrument editor forgets a first digit.
+void typeIntoInstrument();
 
 // The order list editor (EditMode::OrderList): the order cursor (the pattern
 // under it shown), the entry's pattern number, and entries added or removed.

@@ -45,6 +45,35 @@ void instrumentFieldUp() {
     }
 }
 
+void typeIntoInstrument() {
+    EditorState& e = gEditor;
+    const int high = e.typedHighDigit;
+    e.typedHighDigit = -1;
+    const int digit = hexDigitForKey(e.currentKey, 15);
+    if (digit < 0 || e.currentInstrument < 1 || e.currentInstrument > InstrumentCount ||
+        e.instrumentField < 0 || e.instrumentField >= InstrumentFieldCount) {
+        return;
+    }
+    const int largest = InstrumentFieldTable[e.instrumentField].maximum;
+    uint8_t& value =
+        gSong.instruments[e.currentInstrument - 1].*InstrumentFieldTable[e.instrumentField].member;
+    if (largest <= 15) {
+        if (digit <= largest) {
+            value = static_cast<uint8_t>(digit);
+        }
+        return;
+    }
+    if (high >= 0) {
+        const int typed = high * 16 + digit;
+        value = static_cast<uint8_t>(typed > largest ? largest : typed);
+        return;
+    }
+    if (digit * 16 <= largest) {
+        value = static_cast<uint8_t>(digit * 16);
+        e.typedHighDigit = digit;
+    }
+}
+
 void instrumentValueDown() { changeFieldValue(-1); }
 
 void instrumentValueUp() { changeFieldValue(+1); }

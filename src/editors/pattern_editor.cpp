@@ -47,12 +47,23 @@ Cell& cellInCursorChannel(int row) {
     return cellAt(gEditor.currentPattern, row, gEditor.currentChannel);
 }
 
-// Every accepted entry moves on one row, but never off the pattern's end.
+// Every accepted entry moves on by the edit step (one row at start), but
+// never off the pattern's end.
 void advance() {
-    ++gEditor.currentRow;
+    gEditor.currentRow += gEditor.editStep;
     if (gEditor.currentRow > LastRow) {
         gEditor.currentRow = LastRow;
     }
+}
+
+// After a digit of the effect or its high parameter digit: with an edit step
+// of 0 the cursor goes on to the next digit of the same Cell instead.
+void advanceFromEffectDigit() {
+    if (gEditor.editStep == 0 && gEditor.cursorColumn < LastColumn) {
+        ++gEditor.cursorColumn;
+        return;
+    }
+    advance();
 }
 
 const NoteKey* findNoteKey(uint8_t scanCode) {
@@ -106,12 +117,17 @@ void typeIntoPattern() {
                 cell.paramHigh = 0;
                 cell.paramLow = 0;
             }
-            advance();
+            advanceFromEffectDigit();
             break;
         }
-        case 5:
-            typeDigit(&Cell::paramHigh, 15, cell.effect != 0);
+        case 5: {
+            const int digit = hexDigitForKey(gEditor.currentKey, 15);
+            if (digit >= 0 && cell.effect != 0) {
+                cell.paramHigh = static_cast<uint8_t>(digit);
+                advanceFromEffectDigit();
+            }
             break;
+        }
         case 6:
             typeDigit(&Cell::paramLow, 15, cell.effect != 0);
             break;
@@ -235,6 +251,10 @@ void patternRemoveCellAbove() {
 void patternClearCell() {
     cellUnderCursor() = EmptyCell;
     advance();
+}
+
+void setEditStep(int rows) {
+    gEditor.editStep = rows < 0 ? 0 : rows > MaxEditStep ? MaxEditStep : rows;
 }
 
 }  // namespace vorbix
