@@ -23,17 +23,17 @@ EffectPhases:
         .byte   SETS_UP                 ; 1 slide up
         .byte   SETS_UP                 ; 2 slide down
         .byte   SETS_UP                 ; 3 portamento
-        .byte   0                       ; 4
-        .byte   0                       ; 5
-        .byte   0                       ; 6
+        .byte   ROW_ACTS                ; 4 vibrato
+        .byte   SETS_UP | ROW_ACTS      ; 5 note slide up
+        .byte   SETS_UP | ROW_ACTS      ; 6 note slide down
         .byte   SETS_UP                 ; 7 tremolo
-        .byte   0                       ; 8
-        .byte   0                       ; 9
-        .byte   0                       ; A
-        .byte   0                       ; B
+        .byte   SETS_UP                 ; 8 arpeggio
+        .byte   ROW_ACTS                ; 9 duty
+        .byte   ROW_ACTS                ; A volume slide
+        .byte   ROW_ACTS                ; B jump
         .byte   ROW_ACTS                ; C volume
         .byte   ROW_ACTS                ; D pattern break
-        .byte   0                       ; E
+        .byte   SETS_UP                 ; E extended: EC, ED, E5
         .byte   ROW_ACTS                ; F speed
 
 ; A table of handler addresses for the RTS dispatch (each entry the
@@ -47,14 +47,14 @@ EffectPhases:
         .hibytes h8-1, h9-1, hA-1, hB-1, hC-1, hD-1, hE-1, hF-1
 .endmacro
 
-handlerTable EffectSetUp, fxNone, fxPitchPlace, fxPitchPlace, fxPitchPlace, fxNone, fxNone, fxNone, fxTremolo, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone
-handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone, fxNone, fxVolume, fxBreak, fxNone, fxSpeed
+handlerTable EffectSetUp, fxNone, fxPitchPlace, fxPitchPlace, fxPitchPlace, fxNone, fxNoteSlidePlace, fxNoteSlidePlace, fxTremolo, fxArpeggio, fxNone, fxNone, fxNone, fxNone, fxNone, fxExtended, fxNone
+handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxVibrato, fxNoteSlide, fxNoteSlide, fxNone, fxNone, fxDuty, fxVolumeSlide, fxJump, fxVolume, fxBreak, fxNone, fxSpeed
 
 ; Each frame's move of the pitch effect in the slides' place, by digit.
 PitchFrameLo:
-        .lobytes fxNone-1, slideUp-1, slideDown-1, portamento-1
+        .lobytes fxNone-1, slideUp-1, slideDown-1, portamento-1, fxNone-1, noteSlide-1, noteSlide-1
 PitchFrameHi:
-        .hibytes fxNone-1, slideUp-1, slideDown-1, portamento-1
+        .hibytes fxNone-1, slideUp-1, slideDown-1, portamento-1, fxNone-1, noteSlide-1, noteSlide-1
 
 .segment "CODE"
 
@@ -80,8 +80,8 @@ PitchFrameHi:
         rts
 .endproc
 
-; 1xx, 2xx, 3xx share one place: each replaces the others, and x00 stops
-; the same effect.
+; 1xx, 2xx, 3xx share one place with 5xy and 6xy: each replaces the others,
+; and x00 stops the same effect.
 .proc fxPitchPlace
         ldy     cellParam
         bne     @on
@@ -100,10 +100,174 @@ PitchFrameHi:
         rts
 .endproc
 
+; 5xy, 6xy take the slides' place before the note (so that a running 3xx
+; lets the cell's note start); their target is set after it.
+.proc fxNoteSlidePlace
+        lda     cellEffect
+        sta     chPitchFx,x
+        rts
+.endproc
+
+; 5xy / 6xy: from the note sounding (or just started) to the note y
+; semitones above / below, 2x + 1 period steps a frame.
+.proc fxNoteSlide
+        lda     cellParam
+        lsr
+        lsr
+        lsr
+        and     #$1E
+        ora     #1
+        sta     chPitchSpeed,x
+        lda     cellParam
+        and     #$0F
+        sta     tmp
+        lda     cellEffect
+        cmp     #$6
+        lda     chPitch,x
+        bcs     @down
+        clc
+        adc     tmp
+        cmp     #PITCH_COUNT + 1
+        bcc     @target
+        lda     #PITCH_COUNT
+        bne     @target
+@down:
+        sec
+        sbc     tmp
+        beq     @lowest
+        bcs     @target
+@lowest:
+        lda     #1
+@target:
+        sta     chPitch,x
+        tay
+        lda     PeriodLo - 1,y
+        sta     chTargetLo,x
+        lda     PeriodHi - 1,y
+        sta     chTargetHi,x
+        lda     chVibrato,x
+        beq     @done
+        jmp     vibratoClass
+@done:
+        rts
+.endproc
+
 ; 7xy: 700 stops it.
 .proc fxTremolo
         lda     cellParam
         sta     chTremolo,x
+        beq     @off
+        lda     chVolFx,x
+        ora     #VOLFX_TREMOLO
+        sta     chVolFx,x
+        rts
+@off:
+        lda     chVolFx,x
+        and     #<~VOLFX_TREMOLO
+        sta     chVolFx,x
+        rts
+.endproc
+
+; 4xy: vibrato, speed x, depth y; 400 stops it.
+.proc fxVibrato
+        lda     cellParam
+        cmp     chVibrato,x
+        beq     @same           ; the depth's class is the note's already
+        sta     chVibrato,x
+        beq     @off
+        lda     chMods,x
+        ora     #MOD_VIBRATO
+        sta     chMods,x
+        jmp     vibratoClass
+@same:
+        rts
+@off:
+        lda     chMods,x
+        and     #<~MOD_VIBRATO
+        ora     #MOD_SETTLE
+        sta     chMods,x
+        rts
+.endproc
+
+; 8xy: arpeggio; 800 stops it.
+.proc fxArpeggio
+        lda     cellParam
+        sta     chArp,x
+        beq     @off
+        lda     chMods,x
+        ora     #MOD_ARPEGGIO
+        sta     chMods,x
+        rts
+@off:
+        lda     chMods,x
+        and     #<~MOD_ARPEGGIO
+        ora     #MOD_SETTLE
+        sta     chMods,x
+        rts
+.endproc
+
+; 9xx: the duty from this note on (pulse); the noise's mode, 00 long, else
+; short.
+.proc fxDuty
+        lda     cellParam
+        and     #$03
+        ora     #$80
+        sta     chDuty,x
+        lda     chVolFx,x
+        ora     #VOLFX_DUTY
+        sta     chVolFx,x
+        cpx     #NOISE
+        bne     @done
+        lda     chActive,x
+        beq     @done
+        lda     cellParam
+        beq     @long
+        lda     #$80
+@long:
+        sta     tmp
+        lda     chPeriodLo,x
+        and     #$0F
+        ora     tmp
+        sta     chPeriodLo,x
+        sta     $400E
+@done:
+        rts
+.endproc
+
+; Axy: volume slide, x eighths up or y down a frame; A00 stops it. Where a
+; Cxx level holds, the slide starts from it.
+.proc fxVolumeSlide
+        lda     chVolSlide,x
+        bne     @running        ; a slide going on keeps its eighths
+        lda     chVolume,x
+        bpl     @running        ; the note's own level: taken on its frame
+        and     #$0F
+        asl
+        asl
+        asl
+        sta     chLevel8,x
+@running:
+        lda     cellParam
+        sta     chVolSlide,x
+        beq     @off
+        lda     chVolFx,x
+        ora     #VOLFX_SLIDE
+        sta     chVolFx,x
+        rts
+@off:
+        lda     chVolFx,x
+        and     #<~VOLFX_SLIDE
+        sta     chVolFx,x
+        rts
+.endproc
+
+; Bxx: after this row, order entry xx (past the song's end: entry 0).
+.proc fxJump
+        lda     cellParam
+        bpl     @inRange
+        lda     #$7F            ; past any song's end
+@inRange:
+        sta     jumpOrder
         rts
 .endproc
 
@@ -116,6 +280,10 @@ PitchFrameHi:
 @inRange:
         ora     #$80
         sta     chVolume,x
+        asl
+        asl
+        asl
+        sta     chLevel8,x      ; a volume slide goes on from here
         cpx     #TRIANGLE
         bne     @done
         jmp     triangleVolume
@@ -145,41 +313,166 @@ PitchFrameHi:
         rts
 .endproc
 
-; One frame of channel X after its row's cells: the pitch effect running
-; moves the period, the period and the volume reach the registers, and a
-; triangle note with a length of its own counts down. Keeps X; clobbers A, Y.
-.proc channelFrame
+; Exy: EC y cuts the note y frames into the row, ED y plays the cell's note
+; and instrument y frames into it, E5 y moves the period by 8 - y steps
+; (y above 8 raises the pitch) from now on; the other Ex do nothing.
+.proc fxExtended
+        lda     cellParam
+        and     #$0F
+        sta     tmp
+        lda     cellParam
+        and     #$F0
+        cmp     #$C0
+        beq     @cut
+        cmp     #$D0
+        beq     @delay
+        cmp     #$50
+        beq     @fine
+        rts
+@cut:
+        ldy     tmp
+        iny
+        tya
+        sta     chCut,x         ; counts this frame too: EC0 at once
+        lda     chPending,x
+        ora     #PENDING_CUT
+        sta     chPending,x
+        rts
+@delay:
+        lda     tmp
+        beq     @now
+        sta     chDelay,x
+        lda     chPending,x
+        ora     #PENDING_DELAY
+        sta     chPending,x
+        lda     cellNote
+        sta     chDelayNote,x
+        lda     cellCommand
+        and     #INSTRUMENT_MASK
+        sta     chDelayCommand,x
+        lda     cellExtra
+        and     #EXTRA_KIND_MASK
+        sta     chDelayKind,x
+        ; the cell plays on without them now
+        lda     #0
+        sta     cellNote
+        sta     cellExtra
+        lda     cellCommand
+        and     #<~INSTRUMENT_MASK
+        sta     cellCommand
+@now:
+        rts
+@fine:
+        lda     #8
+        sec
+        sbc     tmp
+        sta     chFine,x
+        beq     @noFine
+        lda     chMods,x
+        ora     #MOD_FINE
+        sta     chMods,x
+        rts
+@noFine:
+        lda     chMods,x
+        and     #<~MOD_FINE
+        ora     #MOD_SETTLE
+        sta     chMods,x
+        rts
+.endproc
+
+; A cut note, as C00: silent at once; the lasting effects go on.
+; Keeps X; clobbers A, Y.
+.proc cutNote
         lda     chActive,x
         beq     @done
+        lda     #$80
+        sta     chVolume,x
+        lda     #0
+        sta     chLevel8,x
+        cpx     #TRIANGLE
+        bne     @done
+        jmp     triangleVolume
+@done:
+        rts
+.endproc
+
+; chVibClass from the note's pitch and the vibrato's depth: the row of
+; VibratoWave whose amplitude is depth/16 of a semitone at that pitch.
+; Keeps X; clobbers A, Y.
+.proc vibratoClass
+        lda     chVibrato,x
+        and     #$0F
+        tay
+        lda     VibratoBase,y
+        sec
+        sbc     chPitch,x
+        bcs     @some
+        lda     #0
+@some:
+        cmp     #VIBRATO_CLASSES
+        bcc     @store
+        lda     #VIBRATO_CLASSES - 1
+@store:
+        sta     chVibClass,x
+        rts
+.endproc
+
+; One frame of channel X after its row's cells: a delayed note starts when
+; its frame comes, the sequences step, an EC cut counts down, the pitch
+; effect in the slides' place moves the period, arpeggio, vibrato, fine pitch
+; and the pitch sequence move it further, the result and the volume reach
+; the registers, and a triangle note with a length of its own counts down.
+; Keeps X; clobbers A, Y, tmp, tmp2.
+.proc channelFrame
+        lda     chPending,x
+        beq     @noPending
+        jsr     pending
+@noPending:
+        lda     chActive,x
+        bne     @active
+        rts
+@active:
         lda     chSequences,x
         beq     @noSequences
         jsr     sequencesFrame
 @noSequences:
         cpx     #NOISE
         beq     @volume         ; the noise channel has no period to move
-        ldy     chPitchFx,x
-        beq     @unmoved        ; nothing moves the period
-        lda     chPeriodLo,x
+        lda     chPitchFx,x
+        ora     chMods,x
+        ora     chStart,x
+        beq     @written        ; the period stays as it is
+        lda     chOutLo,x
         sta     lastLo
-        lda     chPeriodHi,x
+        lda     chOutHi,x
         sta     lastHi
+        ldy     chPitchFx,x
+        beq     @moved
         jsr     @pitchFrame
+@moved:
+        lda     chMods,x
+        bne     @modified
+        lda     chPeriodLo,x
+        sta     chOutLo,x
+        lda     chPeriodHi,x
+        sta     chOutHi,x
+        jmp     @out
+@modified:
+        jsr     pitchMods
+@out:
         lda     chStart,x
         bne     @start
         ; An unmoved period is left alone: the instrument's sweep may be
         ; moving it in the chip.
-        lda     chPeriodLo,x
+        lda     chOutLo,x
         cmp     lastLo
         bne     @write
-        lda     chPeriodHi,x
+        lda     chOutHi,x
         cmp     lastHi
         beq     @written
 @write:
         jsr     writePeriod
         jmp     @written
-@unmoved:
-        lda     chStart,x
-        beq     @written
 @start:
         ; A note started on this frame: its period whole, once.
         lda     #0
@@ -203,6 +496,239 @@ PitchFrameHi:
         pha
         lda     PitchFrameLo,y
         pha
+        rts
+.endproc
+
+; An ED's note whose frame has come plays; an EC's count reaches the cut.
+; Keeps X; clobbers A, Y, tmp, tmp2.
+.proc pending
+        bpl     @noDelay
+        lda     chDelay,x
+        cmp     tick
+        bne     @noDelay
+        lda     chPending,x
+        and     #<~PENDING_DELAY
+        sta     chPending,x
+        jsr     playDelayed
+@noDelay:
+        lda     chPending,x
+        and     #PENDING_CUT
+        beq     @done
+        dec     chCut,x
+        bne     @done
+        lda     chPending,x
+        and     #<~PENDING_CUT
+        sta     chPending,x
+        jmp     cutNote
+@done:
+        rts
+.endproc
+
+; The cell an ED held back, now: its note (or cut or release) and its
+; instrument, without an effect. Keeps X; clobbers A, Y, tmp, tmp2.
+.proc playDelayed
+        lda     #0
+        sta     cellParam
+        lda     chDelayNote,x
+        sta     cellNote
+        lda     chDelayCommand,x
+        sta     cellCommand     ; effect code 0
+        lda     chDelayKind,x
+        sta     cellExtra       ; effect digit 0
+        jmp     playCell
+.endproc
+
+; chOutLo/Hi: the period moved by arpeggio (and the arpeggio sequence's
+; semitones), vibrato, fine pitch and the pitch sequence, within 0..$7FF.
+; Keeps X; clobbers A, Y, tmp, tmp2.
+.proc pitchMods
+        lda     chPeriodLo,x
+        sta     tmp
+        lda     chPeriodHi,x
+        sta     tmp + 1
+        lda     chMods,x
+        and     #MOD_ARPEGGIO | MOD_SEQUENCE
+        beq     @noArpeggio
+        jsr     arpeggio
+@noArpeggio:
+        lda     chMods,x
+        and     #MOD_VIBRATO
+        beq     @noVibrato
+        jsr     vibrato
+@noVibrato:
+        lda     chMods,x
+        and     #MOD_FINE | MOD_SEQUENCE
+        beq     @noFine
+        ; fine pitch, signed
+        ldy     #0
+        lda     chFine,x
+        bpl     @finePositive
+        dey
+@finePositive:
+        clc
+        adc     tmp
+        sta     tmp
+        tya
+        adc     tmp + 1
+        sta     tmp + 1
+        ; the pitch sequence's offset, signed 16 bits
+        lda     chSeqPitchLo,x
+        clc
+        adc     tmp
+        sta     tmp
+        lda     chSeqPitchHi,x
+        adc     tmp + 1
+        sta     tmp + 1
+@noFine:
+        ; within the chip's 11 bits
+        lda     tmp + 1
+        bpl     @notNegative
+        lda     #0
+        sta     tmp
+        sta     tmp + 1
+@notNegative:
+        cmp     #>(MAX_PERIOD + 1)
+        bcc     @inRange
+        lda     #<MAX_PERIOD
+        sta     tmp
+        lda     #>MAX_PERIOD
+        sta     tmp + 1
+@inRange:
+        lda     tmp
+        sta     chOutLo,x
+        lda     tmp + 1
+        sta     chOutHi,x
+        lda     chMods,x
+        and     #<~MOD_SETTLE
+        sta     chMods,x
+        rts
+.endproc
+
+; Adds to the period in tmp the step between the note and the note the
+; arpeggio (and the arpeggio sequence) plays this frame, and steps the
+; arpeggio on: the note, + x, + y (with y 0: the note, + x). Keeps X;
+; clobbers A, Y, tmp2, tmp3.
+.proc arpeggio
+        lda     chArp,x
+        beq     @semitones      ; the sequence alone
+        ldy     chArpStep,x
+        beq     @first
+        dey
+        beq     @second
+        and     #$0F            ; the third: + y, then the note again
+        ldy     #0
+        beq     @step
+@second:
+        ldy     #2              ; + x, then + y
+        and     #$0F
+        bne     @high
+        ldy     #0              ; y 0: then the note again
+@high:
+        lda     chArp,x
+        lsr
+        lsr
+        lsr
+        lsr
+        jmp     @step
+@first:
+        lda     #0
+        ldy     #1
+@step:
+        sta     tmp2
+        tya
+        sta     chArpStep,x
+        lda     tmp2
+@semitones:
+        clc
+        adc     chSeqArp,x      ; signed semitones
+        bmi     @down
+        clc
+        adc     chPitch,x
+        cmp     #PITCH_COUNT + 1
+        bcc     @pitch
+        lda     #PITCH_COUNT
+        bne     @pitch
+@down:
+        clc
+        adc     chPitch,x
+        bcc     @lowest         ; below pitch 0
+        bne     @pitch
+@lowest:
+        lda     #1
+@pitch:
+        tay
+        lda     PeriodLo - 1,y
+        sta     tmp2
+        lda     PeriodHi - 1,y
+        sta     tmp3
+        ldy     chPitch,x       ; + period(played) - period(note)
+        lda     tmp2
+        sec
+        sbc     PeriodLo - 1,y
+        sta     tmp2
+        lda     tmp3
+        sbc     PeriodHi - 1,y
+        sta     tmp3
+        lda     tmp2
+        clc
+        adc     tmp
+        sta     tmp
+        lda     tmp3
+        adc     tmp + 1
+        sta     tmp + 1
+        rts
+.endproc
+
+; Adds the vibrato's swing this frame to the period in tmp and steps its
+; phase by the speed: a sine over 64 phases, first up in pitch (the period
+; falls), its amplitude the row chVibClass. Keeps X; clobbers A, Y, tmp2.
+.proc vibrato
+        lda     chVibrato,x
+        lsr
+        lsr
+        lsr
+        lsr
+        clc
+        adc     chVibPhase,x
+        and     #$3F
+        sta     chVibPhase,x
+        tay
+        and     #$0F
+        lsr                     ; the eighth of the quarter
+        sta     tmp2
+        tya
+        and     #$10
+        beq     @rising
+        lda     tmp2
+        eor     #$07            ; the second and fourth quarters fall back
+        sta     tmp2
+@rising:
+        ldy     tmp2
+        lda     VibratoRowLo,y
+        sta     vibRow
+        lda     VibratoRowHi,y
+        sta     vibRow + 1
+        ldy     chVibClass,x
+        lda     (vibRow),y
+        sta     tmp2
+        lda     chVibPhase,x
+        and     #$20
+        bne     @add            ; the second half: the period rises
+        lda     tmp
+        sec
+        sbc     tmp2
+        sta     tmp
+        bcs     @done
+        dec     tmp + 1
+@done:
+        rts
+@add:
+        lda     tmp
+        clc
+        adc     tmp2
+        sta     tmp
+        bcc     @done
+        inc     tmp + 1
         rts
 .endproc
 
@@ -305,6 +831,22 @@ PitchFrameHi:
         lda     chTargetHi,x
         sta     chPeriodHi,x
 @done:
+        rts
+.endproc
+
+; 5xy, 6xy: portamento to the target, over once it gets there.
+; Keeps X; clobbers A, Y, tmp, tmp2.
+.proc noteSlide
+        jsr     portamento
+        lda     chPeriodLo,x
+        cmp     chTargetLo,x
+        bne     @going
+        lda     chPeriodHi,x
+        cmp     chTargetHi,x
+        bne     @going
+        lda     #0
+        sta     chPitchFx,x
+@going:
         rts
 .endproc
 

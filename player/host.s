@@ -109,6 +109,13 @@ nmi:
         sta     __HOSTRAM_RUN__,x
         dex
         bpl     @clearHost
+.assert __BSS_SIZE__ <= 256, error, "init clears one page of channel state"
+        ldx     #<(__BSS_SIZE__ - 1)
+@clearChannels:
+        sta     __BSS_RUN__,x
+        dex
+        cpx     #$FF
+        bne     @clearChannels
         ; The first note always writes register 3, whatever its period.
         lda     #$FF
         sta     chLastHi
@@ -116,6 +123,7 @@ nmi:
         sta     chLastHi + 8
         sta     chLastHi + 12
         sta     breakRow
+        sta     jumpOrder
         lda     #$80            ; triangle silent
         sta     chTriangle + TRIANGLE
         lda     startOrder

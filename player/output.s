@@ -112,14 +112,14 @@ ChannelBit:
 ; the note has ended.
 ; Keeps X and Y; clobbers A, tmp, tmp2.
 .proc writePeriod
-        lda     chPeriodHi,x
+        lda     chOutHi,x
         cmp     chLastHi,x
         beq     @low
         cpx     #TRIANGLE
         beq     @restart
         lda     chReg1,x
         bmi     @restart
-        lda     chPeriodHi,x
+        lda     chOutHi,x
         sec
         sbc     chLastHi,x
         cmp     #1
@@ -148,10 +148,10 @@ ChannelBit:
         sta     $4001,x
         lda     #$40            ; back to the four-step sequence
         sta     $4017
-        lda     chPeriodHi,x
+        lda     chOutHi,x
         sta     chLastHi,x
 @low:
-        lda     chPeriodLo,x
+        lda     chOutLo,x
         sta     $4002,x
         rts
 @restart:
@@ -168,14 +168,26 @@ ChannelBit:
 .endproc
 
 ; Registers 2 and 3 of channel X from its period: starts the note in the
-; chip. Keeps X and Y; clobbers A.
+; chip. On the triangle that starts its linear counter again, and so the
+; note's own length: counted again from here. Keeps X and Y; clobbers A.
 .proc writePeriodAlways
-        lda     chPeriodLo,x
+        lda     chOutLo,x
         sta     $4002,x
-        lda     chPeriodHi,x
+        lda     chOutHi,x
         sta     chLastHi,x
         ora     chReg3,x
         sta     $4003,x
+        cpx     #TRIANGLE
+        bne     @done
+        lda     chFramesLeft,x
+        cmp     #HELD
+        beq     @done
+        lda     chReg0,x        ; 2 x volume + 2 frames, as startNote counts
+        and     #$0F
+        asl
+        adc     #2
+        sta     chFramesLeft,x
+@done:
         rts
 .endproc
 
@@ -203,11 +215,32 @@ ChannelBit:
 .endproc
 
 ; Register 0 of pulse or noise channel X for this frame: the instrument's
-; value, or its Cxx volume at constant volume, lowered by tremolo.
-; Keeps X; clobbers A, Y, tmp, tmp2.
+; value, or its Cxx level at constant volume, moved by the volume slide,
+; lowered by tremolo, scaled by the volume sequence; the duty of the duty
+; sequence or a 9xx in place of the instrument's. Keeps X; clobbers A, Y,
+; tmp, tmp2.
 .proc updateVolume
-        lda     chActive,x
-        beq     @done
+        lda     chVolFx,x
+        ora     chSequences,x
+        bne     @effects
+        ; nothing but the instrument or a Cxx
+        lda     chVolume,x
+        bpl     @plain
+        and     #$0F
+        sta     tmp
+        lda     chReg0,x
+        and     #$E0
+        ora     #$10
+        ora     tmp
+        jmp     writeReg0
+@plain:
+        lda     chReg0,x
+        jmp     writeReg0
+@effects:
+        lda     chVolSlide,x
+        beq     @noSlide
+        jsr     volumeSlide
+@noSlide:
         lda     chVolume,x
         bpl     @instrumentVolume
         and     #$0F
@@ -222,14 +255,135 @@ ChannelBit:
 @haveValue:
         sta     tmp
         lda     chTremolo,x
-        beq     @write
+        beq     @noTremolo
         lda     tmp
         and     #$10
-        beq     @write          ; an envelope note has no volume to vary
+        beq     @noTremolo      ; an envelope note has no volume to vary
         jsr     tremolo
+@noTremolo:
+        lda     chSeqVolume,x
+        beq     @noSequence
+        jsr     sequenceVolume
+@noSequence:
+        lda     chSeqDuty,x
+        bmi     @duty
+        lda     chDuty,x
+        bpl     @write
+@duty:
+        cpx     #NOISE
+        beq     @noiseMode
+        and     #$03
+        tay
+        lda     tmp
+        and     #$3F
+        ora     DutyBits,y
+        sta     tmp
 @write:
         lda     tmp
         jmp     writeReg0
-@done:
+@noiseMode:
+        ; 0 long noise, else short: $400E's bit 7, written when it changes
+        and     #$03
+        beq     @long
+        lda     #$80
+@long:
+        eor     chPeriodLo,x
+        and     #$80
+        beq     @write
+        eor     chPeriodLo,x
+        sta     chPeriodLo,x
+        sta     $400E
+        jmp     @write
+.endproc
+
+; Axy on channel X: the level in eighths up by x or down by y, within
+; 0..15, from the note's own level (its Volume at constant volume, else 15)
+; where no Cxx holds; the note plays at constant volume from then on.
+; Keeps X; clobbers A.
+.proc volumeSlide
+        lda     chVolume,x
+        bmi     @level
+        lda     chReg0,x
+        and     #$10
+        beq     @full
+        lda     chReg0,x
+        and     #$0F
+        jmp     @start
+@full:
+        lda     #$0F
+@start:
+        asl
+        asl
+        asl
+        sta     chLevel8,x
+@level:
+        lda     chVolSlide,x
+        cmp     #$10
+        bcc     @down
+        lsr
+        lsr
+        lsr
+        lsr
+        clc
+        adc     chLevel8,x
+        cmp     #15 * 8 + 1
+        bcc     @store
+        lda     #15 * 8
+        bne     @store
+@down:
+        lda     chLevel8,x
+        sec
+        sbc     chVolSlide,x
+        bcs     @store
+        lda     #0
+@store:
+        sta     chLevel8,x
+        lsr
+        lsr
+        lsr
+        ora     #$80
+        sta     chVolume,x
         rts
 .endproc
+
+; The volume sequence's step this frame (chSeqVolume - 1) times the level in
+; tmp bits 3..0, over 15, at constant volume. Keeps X; clobbers A, Y.
+.proc sequenceVolume
+        sec
+        sbc     #1
+        asl
+        asl
+        asl
+        asl
+        sta     tmp2
+        lda     tmp
+        and     #$0F
+        ora     tmp2
+        tay
+        lda     tmp
+        and     #$E0
+        ora     #$10
+        ora     VolumeProduct,y
+        sta     tmp
+        rts
+.endproc
+
+.segment "RODATA"
+; Register 0's duty bits for duty 0..3.
+DutyBits:
+        .byte   $00, $40, $80, $C0
+; step x level / 15 for step and level 0..15, rounded, and at least 1 where
+; neither is 0.
+VolumeProduct:
+.repeat 16, step
+  .repeat 16, level
+    .if step * level = 0
+        .byte   0
+    .elseif (step * level + 7) / 15 = 0
+        .byte   1
+    .else
+        .byte   (step * level + 7) / 15
+    .endif
+  .endrepeat
+.endrepeat
+.segment "CODE"

@@ -4,6 +4,7 @@
 // periods and so sounds an octave lower.
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
@@ -19,6 +20,48 @@ int periodOf(int p) {
     int note = (p - 1) % 12 + 1;
     double frequency = std::ldexp(BaseFrequency, octave) * std::pow(Semitone, note - 1);
     return static_cast<int>(std::lround(CpuClock / (16.0 * frequency))) - 1;
+}
+
+// Vibrato: its amplitude in period steps is the period times 2^(depth/192) - 1
+// (depth/16 of a semitone), so the width in cents is the same at every pitch.
+// Amplitudes come in classes a semitone apart, from 0.5 (class 0) up;
+// VibratoWave holds a quarter of a sine wave for each class, one row of
+// VibratoClasses per eighth of the quarter, and VibratoBase[depth] - p is the
+// class of pitch p at that depth (below 0: none).
+constexpr int VibratoClasses = 91;
+constexpr int VibratoSteps = 8;
+
+double vibratoClassAmplitude(int c) { return std::exp2((c - 12) / 12.0); }
+
+void writeVibrato(std::FILE* out) {
+    std::fprintf(out, "VIBRATO_CLASSES = %d\n", VibratoClasses);
+    std::fprintf(out, "VibratoBase:\n    .byte ");
+    for (int depth = 0; depth < 16; ++depth) {
+        // 12 log2(period(p)) is about 12 log2(period(1)) - (p - 1).
+        int base = 0;
+        if (depth > 0) {
+            const double factor = std::exp2(depth / 192.0) - 1.0;
+            base =
+                static_cast<int>(std::lround(12.0 + 12.0 * std::log2(periodOf(1) * factor) + 1.0));
+        }
+        std::fprintf(out, "%d%s", base, depth == 15 ? "\n" : ", ");
+    }
+    for (int step = 0; step < VibratoSteps; ++step) {
+        std::fprintf(out, "VibratoWave%d:\n    .byte ", step);
+        for (int c = 0; c < VibratoClasses; ++c) {
+            const double wave = std::sin(2.0 * std::numbers::pi * (2 * step + 1) / 64.0);
+            const int value = static_cast<int>(std::lround(vibratoClassAmplitude(c) * wave));
+            std::fprintf(out, "%d%s", value, c == VibratoClasses - 1 ? "\n" : ", ");
+        }
+    }
+    std::fprintf(out, "VibratoRowLo:\n    .lobytes ");
+    for (int step = 0; step < VibratoSteps; ++step) {
+        std::fprintf(out, "VibratoWave%d%s", step, step == VibratoSteps - 1 ? "\n" : ", ");
+    }
+    std::fprintf(out, "VibratoRowHi:\n    .hibytes ");
+    for (int step = 0; step < VibratoSteps; ++step) {
+        std::fprintf(out, "VibratoWave%d%s", step, step == VibratoSteps - 1 ? "\n" : ", ");
+    }
 }
 
 void writeBytes(std::FILE* out, const char* label, bool high) {
@@ -54,5 +97,6 @@ int main(int argc, char** argv) {
     }
     writeBytes(out, "PeriodLo", false);
     writeBytes(out, "PeriodHi", true);
+    writeVibrato(out);
     return std::fclose(out) == 0 ? 0 : 1;
 }

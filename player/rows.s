@@ -5,9 +5,23 @@
 .segment "CODE"
 
 ; Moves the song position on by one row, or to the row a Dxx asked for at
-; the next order entry; after the last entry the song starts over.
-; Clobbers A, X.
+; the next order entry, or to the entry a Bxx asked for (at the Dxx's row, or
+; row 0); after the last entry the song starts over. Clobbers A, X.
 .proc nextRow
+        lda     jumpOrder
+        bmi     @noJump
+        sta     order
+        lda     #$FF
+        sta     jumpOrder
+        ldx     breakRow
+        sta     breakRow
+        inx                     ; $FF: no Dxx, row 0
+        beq     @jumpRow
+        dex
+@jumpRow:
+        stx     row
+        rts
+@noJump:
         ldx     breakRow
         bmi     @nextInPattern
         stx     row
@@ -103,12 +117,121 @@
         sta     rowPtr + 1
         lda     #0
         sta     rowEmpty
-        rts
+        dey
+        jmp     seekExtras
 @empty:
         lda     #1
         sta     rowEmpty
+        lda     #0
+        sta     hasExtras
         rts
 .endproc
+
+; The second form's cell extras for the row: the extension after the first
+; form's announced end (offsetPtr + 770 P), its chunks walked from there, at
+; most MAX_CHUNKS of them, for CELX; in it the offset of pattern Y / 2's
+; block, and extraPtr at the row's four bytes there. hasExtras is 0 where the
+; song has no extension, no CELX, or no block for the pattern. Clobbers A, Y,
+; tmp2.
+MAX_CHUNKS = 4
+.proc seekExtras
+        sty     tmp2            ; 2 x pattern
+        lda     #0
+        sta     hasExtras
+.assert ROWS * ROW_BYTES + 2 = 770, error, "the extension's place below takes 770 bytes a pattern"
+        lda     SongData + HDR_PATTERNS
+        asl
+        adc     offsetPtr       ; + 2P
+        sta     extraPtr
+        lda     offsetPtr + 1
+        adc     #0
+        sta     extraPtr + 1
+        lda     SongData + HDR_PATTERNS
+        asl
+        adc     SongData + HDR_PATTERNS
+        adc     extraPtr + 1    ; + 768P
+        sta     extraPtr + 1
+        ldy     #0
+.repeat 4, i
+        lda     (extraPtr),y
+        cmp     #.ident(.sprintf("EXTENSION_MAGIC_%d", i))
+        bne     @none
+  .if i < 3
+        iny
+  .endif
+.endrepeat
+        lda     #EXTENSION_HEADER_BYTES
+        ldy     #MAX_CHUNKS
+@skip:
+        ; A: how far the next chunk header lies
+        clc
+        adc     extraPtr
+        sta     extraPtr
+        bcc     @chunk
+        inc     extraPtr + 1
+@chunk:
+        sty     tmp
+        ldy     #0
+        lda     (extraPtr),y
+        beq     @none           ; the zero fill after the song
+        cmp     #CELX_ID_0
+        bne     @next
+.repeat 3, i
+        iny
+        lda     (extraPtr),y
+        cmp     #.ident(.sprintf("CELX_ID_%d", i + 1))
+        bne     @next
+.endrepeat
+        beq     @found
+@next:
+        ldy     #4              ; the data's length, a u16
+        lda     (extraPtr),y
+        clc
+        adc     #CHUNK_HEADER_BYTES
+        sta     tmp + 1
+        iny
+        lda     (extraPtr),y
+        adc     extraPtr + 1
+        sta     extraPtr + 1
+        lda     tmp + 1
+        ldy     tmp
+        dey
+        bne     @skip
+@none:
+        rts
+@found:
+        lda     tmp2
+        clc
+        adc     #CHUNK_HEADER_BYTES
+        tay
+        lda     (extraPtr),y
+        sta     tmp
+        iny
+        lda     (extraPtr),y
+        sta     tmp + 1
+        ora     tmp
+        beq     @none           ; no block for this pattern
+        ; the block + 4 x row, from the song's first byte
+.assert CHANNELS = 4, error, "a row's extras are 4 bytes"
+        lda     row
+        asl
+        asl
+        adc     tmp
+        sta     tmp
+        bcc     @noCarry
+        inc     tmp + 1
+        clc
+@noCarry:
+        adc     #<SongData
+        sta     extraPtr
+        lda     tmp + 1
+        adc     #>SongData
+        sta     extraPtr + 1
+        inc     hasExtras
+        rts
+.endproc
+
+
 
 ; Frame 0 of a row: the four cells' notes, instruments and effects.
 ; Clobbers A, X, Y.
@@ -122,6 +245,9 @@
         ldx     #0
         stx     cellY
 @channel:
+        lda     #0
+        sta     chPending,x     ; an EC or ED of the row before is over
+        sta     cellExtra
         lda     rowEmpty
         beq     @readCell
         lda     #0
@@ -139,6 +265,14 @@
         iny
         lda     (rowPtr),y
         sta     cellParam
+        lda     hasExtras
+        beq     @haveCell
+        txa
+        lsr
+        lsr
+        tay
+        lda     (extraPtr),y
+        sta     cellExtra
 @haveCell:
         jsr     playCell
         lda     cellY
@@ -161,30 +295,43 @@
         rts
 .endproc
 
-; The cell in cellNote/cellCommand/cellParam on channel X: its instrument,
-; its effect's set-up, its note, then its effect's row action (the effect
-; handlers, effects.s). Keeps X; clobbers A, Y.
+; The cell in cellNote/cellCommand/cellParam/cellExtra on channel X: its
+; effect's set-up, its instrument, its note, then its effect's row action
+; (the effect handlers, effects.s). The effect digit is the CELX byte's where
+; the pattern has a block, else the first form's code's. Keeps X; clobbers
+; A, Y, tmp, tmp2.
 .proc playCell
-        lda     cellCommand
-        and     #INSTRUMENT_MASK
-        beq     @keepInstrument
-        sta     chInstrument,x
-@keepInstrument:
+        lda     hasExtras
+        beq     @firstForm
+        lda     cellExtra
+        and     #EXTRA_EFFECT_MASK
+        jmp     @digit
+@firstForm:
         lda     cellCommand
 .repeat ::FX_SHIFT
         lsr
 .endrepeat
         tay
         lda     EffectOfCode,y
+@digit:
         sta     cellEffect
         tay
         lda     EffectPhases,y
         sta     cellPhases
         ; The effects that carry on are set before the note, so that a 3xx
-        ; glides to the note in its own cell and a 300 lets it start.
-        bpl     @note
+        ; glides to the note in its own cell and a 300 lets it start; an ED
+        ; takes the note and its instrument away to play them later.
+        bpl     @instrument
         jsr     effectSetUp
-@note:
+@instrument:
+        lda     cellCommand
+        and     #INSTRUMENT_MASK
+        beq     @keepInstrument
+        sta     chInstrument,x
+@keepInstrument:
+        lda     cellExtra
+        and     #EXTRA_KIND_MASK
+        bne     @kind
         lda     cellNote
         beq     @effects
         cmp     #PITCH_COUNT + 1
@@ -200,10 +347,15 @@
         jsr     isSounding
         beq     @start
         ldy     cellNote
+        tya
+        sta     chPitch,x
         lda     PeriodLo - 1,y
         sta     chTargetLo,x
         lda     PeriodHi - 1,y
         sta     chTargetHi,x
+        lda     chVibrato,x
+        beq     @effects
+        jsr     vibratoClass
         jmp     @effects
 @start:
         jsr     startNote
@@ -212,6 +364,18 @@
         bvc     @done
         ldy     cellEffect
         jmp     effectRow
+@kind:
+        cmp     #KIND_CUT << EXTRA_KIND_SHIFT
+        bne     @notCut
+        jsr     cutNote
+        jmp     @effects
+@notCut:
+        cmp     #KIND_RELEASE << EXTRA_KIND_SHIFT
+        bne     @effects
+        lda     chActive,x
+        beq     @effects
+        jsr     sequencesRelease
+        jmp     @effects
 @done:
         rts
 .endproc
@@ -248,11 +412,18 @@
         lda     #0
         sta     chVolume,x
         sta     chPhase,x
+        sta     chArpStep,x
         lda     #1
         sta     chActive,x
+        lda     cellNote
+        sta     chPitch,x
         jsr     sequencesNoteStart
         cpx     #NOISE
         beq     @noise
+        lda     chVibrato,x
+        beq     @noVibrato
+        jsr     vibratoClass
+@noVibrato:
         ldy     cellNote
         lda     PeriodLo - 1,y
         sta     chPeriodLo,x
@@ -310,12 +481,18 @@
         and     #$0F
         eor     #$0F
         sta     tmp
+        ; A 9xx on the channel sets the mode in place of the instrument.
+        lda     chDuty,x
+        bmi     @dutyEffect
         lda     chReg0,x
         and     #$C0
+@dutyEffect:
+        and     #$7F
         beq     @longMode
         lda     #$80
 @longMode:
         ora     tmp
+        sta     chPeriodLo,x    ; the noise channel keeps its $400E here
         sta     $400E
         lda     chReg3,x
         sta     $400F

@@ -43,6 +43,14 @@ constexpr Constant Layout[] = {
     {"MAX_INSTRUMENTS", InstrumentCount},
     {"FX_SHIFT", player::CellEffectShift},
     {"INSTRUMENT_MASK", player::CellInstrumentMask},
+    // The second form's extension and its CELX chunk.
+    {"EXTENSION_HEADER_BYTES", SongExtensionHeaderBytes},
+    {"CHUNK_HEADER_BYTES", SongChunkHeaderBytes},
+    {"EXTRA_EFFECT_MASK", CellExtraEffectMask},
+    {"EXTRA_KIND_MASK", CellExtraKindMask},
+    {"EXTRA_KIND_SHIFT", CellExtraKindShift},
+    {"KIND_CUT", CellKindCut},
+    {"KIND_RELEASE", CellKindRelease},
     // The player's interface.
     {"LOAD_ADDRESS", player::LoadAddress},
     {"RESET_ENTRY", player::ResetEntry},
@@ -82,6 +90,25 @@ std::string layoutInclude() {
     text += "\n.define EFFECT_OF_CODE ";
     for (int code = 0; code < 8; ++code) {
         std::snprintf(line, sizeof line, "%s%d", code == 0 ? "" : ", ", EffectFromCodeTable[code]);
+        text += line;
+    }
+    // The extension's magic and the CELX chunk's id, as bytes.
+    auto bytes = [&](const char* name, const char* chars, int count) {
+        text += "\n.define ";
+        text += name;
+        text += " ";
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(line, sizeof line, "%s$%02X", i == 0 ? "" : ", ", uint8_t(chars[i]));
+            text += line;
+        }
+    };
+    bytes("EXTENSION_MAGIC", SongExtensionMagic, 4);
+    bytes("CELX_ID", CellExtrasChunkId, 4);
+    // And one by one, for compares without a loop.
+    text += "\n";
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(line, sizeof line, "EXTENSION_MAGIC_%d = $%02X\nCELX_ID_%d = $%02X\n", i,
+                      uint8_t(SongExtensionMagic[i]), i, uint8_t(CellExtrasChunkId[i]));
         text += line;
     }
     return text + "\n";

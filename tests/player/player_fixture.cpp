@@ -78,6 +78,38 @@ std::vector<uint8_t> SongBytes::bytes() const {
             out.push_back(uint8_t(cell.param));
         }
     }
+    auto needsBlock = [](const std::array<TestCell, 256>& pattern) {
+        return std::any_of(pattern.begin(), pattern.end(), [](const TestCell& c) {
+            return c.kind != NoteKind::Note || (c.effect != 0 && EffectCode[c.effect & 15] == 0);
+        });
+    };
+    if (std::none_of(patterns.begin(), patterns.end(), needsBlock)) {
+        return out;
+    }
+    // The extension: "VBXE", version 1, then the CELX chunk.
+    const size_t dataAt = out.size() + 5 + 6;
+    std::vector<uint8_t> data(2 * patterns.size(), 0);
+    for (size_t k = 0; k < patterns.size(); ++k) {
+        if (!needsBlock(patterns[k])) {
+            continue;
+        }
+        const size_t blockAt = dataAt + data.size();
+        data[2 * k] = uint8_t(blockAt & 0xFF);
+        data[2 * k + 1] = uint8_t(blockAt >> 8);
+        for (const TestCell& cell : patterns[k]) {
+            data.push_back(uint8_t((cell.effect & 15) | int(cell.kind) << 4));
+        }
+    }
+    for (char c : {'V', 'B', 'X', 'E'}) {
+        out.push_back(uint8_t(c));
+    }
+    out.push_back(1);
+    for (char c : {'C', 'E', 'L', 'X'}) {
+        out.push_back(uint8_t(c));
+    }
+    out.push_back(uint8_t(data.size() & 0xFF));
+    out.push_back(uint8_t(data.size() >> 8));
+    out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 

@@ -43,13 +43,17 @@ struct InstrumentFields {
 };
 std::array<uint8_t, 3> packInstrument(const InstrumentFields& fields);
 
+// The note kinds beyond a pitch: a cut (^^^) and a release (===).
+enum class NoteKind { Note, Cut, Release };
+
 // One cell as the musician typed it: pitch index (0 none), instrument number,
-// effect digit 0..15 and its parameter.
+// effect digit 0..15 and its parameter, and the note's kind.
 struct TestCell {
     int note = 0;
     int instrument = 0;
     int effect = 0;
     int param = 0;
+    NoteKind kind = NoteKind::Note;
 };
 
 // A song file built in the test, following the file format byte for byte.
@@ -61,6 +65,10 @@ struct SongBytes {
 
     // Sets the cell, growing the pattern list as needed.
     void set(int pattern, int row, int channel, TestCell cell);
+    // The first form, followed by the second form's extension with a CELX
+    // chunk where a cell holds a digit the first form has no code for, or a
+    // cut or release: each pattern that needs one gets a block of one byte a
+    // cell (the digit in bits 3..0, the kind in bits 5..4).
     std::vector<uint8_t> bytes() const;
 };
 
