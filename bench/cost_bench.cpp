@@ -1,10 +1,13 @@
 // What measuring the cost takes: a pattern of 64 busy rows measured after an
 // edit at speeds 1, 3 and 6, a long song, and the main thread's share of a
 // typed note with the cost watch off, measuring at once, and handing over
-// to its thread. Run from the build folder, where playvbx.prg is.
+// to its thread, and the whole iteration of a typed key with the watch off
+// and on. Run from the build folder, where playvbx.prg is.
 #include <benchmark/benchmark.h>
 
 #include "core/key_table.h"
+#include "core/process_state.h"
+#include "core/program.h"
 #include "cost/cost_watch.h"
 #include "edit/editor_state.h"
 #include "editors/editors.h"
@@ -97,6 +100,29 @@ void BM_KeyWithCostWatch(benchmark::State& state) {
 BENCHMARK(BM_KeyWithCostWatch)
     ->Arg(int(CostWatchMode::Off))
     ->Arg(int(CostWatchMode::Inline))
+    ->Arg(int(CostWatchMode::Background))
+    ->Unit(benchmark::kMicrosecond);
+
+// A whole main-loop iteration of a typed note and of the Up after it, as
+// the window runs them (the key, its undo step, the watch, the frame), on a
+// song of 64 order entries whose run takes a quarter of a second.
+void BM_TypedKeyIteration(benchmark::State& state) {
+    resetProcessState();
+    prepare(64, 6);
+    initialize();
+    const auto mode = static_cast<CostWatchMode>(state.range(0));
+    gCostWatch.setMode(mode);
+    const uint8_t keys[2] = {44, 72};
+    int i = 0;
+    for (auto _ : state) {
+        platform.queueKey(keys[i]);
+        i ^= 1;
+        runIteration();
+    }
+    gCostWatch.setMode(CostWatchMode::Off);
+}
+BENCHMARK(BM_TypedKeyIteration)
+    ->Arg(int(CostWatchMode::Off))
     ->Arg(int(CostWatchMode::Background))
     ->Unit(benchmark::kMicrosecond);
 
