@@ -10,8 +10,8 @@
 
 #include "core/key_table.h"
 #include "core/process_state.h"
-#include "edit/editor_state.h"
 #include "core/program.h"
+#include "edit/editor_state.h"
 #include "platform/headless/headless.h"
 #include "preview/preview.h"
 #include "screen/files_panel.h"
