@@ -593,6 +593,15 @@ TEST(ClipboardTextTest, AnyTextFromOutsideIsReadSafelyAndWhatIsReadPastesWithinT
                     break;
             }
         }
+        ClipBlock rows;
+        TextProblem problem;
+        // The same text without its header, as rows from another program.
+        if (parseRowsText(text.substr(text.find('\n') + 1), rows, problem)) {
+            ASSERT_LE(rows.rows, PatternRowCount) << text;
+            ASSERT_EQ(rows.cells.size(), static_cast<size_t>(rows.rows * rows.fieldCount)) << text;
+        } else {
+            ASSERT_LE(problem.line.size(), 23u) << problem.line;
+        }
         ClipBlock block;
         if (!parseBlockText(text, block)) {
             ++refused;
@@ -617,11 +626,68 @@ TEST(ClipboardTextTest, AnyTextFromOutsideIsReadSafelyAndWhatIsReadPastesWithinT
     EXPECT_GT(refused, 100);
 }
 
-TEST_F(EditTest, TextThatIsNoBlockLeavesTheOwnClipboardToPaste) {
+// Text from another program: rows of fields from a note on, without the
+// header line, in any case, spaces or tabs between them.
+TEST(ClipboardTextTest, RowsFromAnotherProgramAreRead) {
+    ClipBlock block;
+    TextProblem problem;
+    ASSERT_TRUE(parseRowsText("C-4 01 C20\td#5\n... .. f06 ---\n\r\n| c#7 | 1f --- e-1\r\n", block,
+                              problem))
+        << problem.whole;
+    EXPECT_EQ(block.rows, 3);
+    EXPECT_EQ(block.fieldCount, 4);
+    EXPECT_EQ(block.firstKind, NoteField);
+    EXPECT_EQ(blockText(block),
+              "Vorbix block: note instrument effect note\n"
+              "C-4 01 C20 D#5\n--- -- F06 ---\nC#7 1F --- E-1\n");
+    struct Refused {
+        const char* text;
+        const char* line;  // the message line, at most 23 characters
+        const char* whole;
+    } refused[] = {
+        {"some words from elsewhere", "line 1: bad note",
+         "Cannot paste the clipboard's text: line 1: \"some\" is not a note such as C-4, c#4 or "
+         "---"},
+        {"C-4 01\n\nD-4 2G\n", "line 3: bad instrument", nullptr},
+        {"C-4 01 C2\n", "line 1: bad effect", nullptr},
+        {"C-4 01\nD-4\n", "line 2: field count", nullptr},
+        {"C-4 01 --- C-4 01 --- C-4 01 --- C-4 01 --- C-4\n", "line 1: field count", nullptr},
+        {"\n \t\n", "no rows to paste", nullptr},
+    };
+    for (const Refused& r : refused) {
+        ClipBlock untouched;
+        EXPECT_FALSE(parseRowsText(r.text, untouched, problem)) << r.text;
+        EXPECT_EQ(problem.line, r.line) << r.text;
+        EXPECT_LE(problem.line.size(), 23u) << r.text;
+        if (r.whole != nullptr) {
+            EXPECT_EQ(problem.whole, r.whole);
+        }
+        EXPECT_EQ(untouched.rows, 0);
+    }
+    std::string long65;
+    for (int i = 0; i < 65; ++i) {
+        long65 += "C-4\n";
+    }
+    EXPECT_FALSE(parseRowsText(long65, block, problem));
+    EXPECT_EQ(problem.line, "more than 64 rows");
+}
+
+TEST_F(EditTest, ForeignTextPastesItsRowsOrSaysWhyAndNeverAnOlderBlock) {
     keys({{KeyZ}, {Home}, {Down, "s"}, {Up, "s"}, {KeyC, "c"}, {Tab}});
     platform.setClipboardText("some words from elsewhere");
     press({KeyV, "c"});
-    EXPECT_EQ(noteText(0, 1), "C-0");
+    EXPECT_EQ(noteText(0, 1), "---") << "the own block was pasted in place of the text";
+    EXPECT_EQ(gFilesPanel.message, "line 1: bad note");
+    EXPECT_NE(platform.consoleOutput().find("\"some\" is not a note"), std::string::npos);
+
+    platform.setClipboardText("e-2\t03\tc10\n---\t--\tf03\n");
+    press({KeyV, "c"});
+    EXPECT_EQ(noteText(0, 1), "E-2");
+    EXPECT_EQ(instrumentNumber(cellAt(0, 0, 1)), 3);
+    EXPECT_EQ(cellAt(0, 1, 1).effect, 0xF);
+    EXPECT_EQ(gFilesPanel.message, "");
+    press({KeyZ, "c"});
+    EXPECT_EQ(noteText(0, 1), "---") << "one undo step";
 }
 
 // ---------------------------------------------------------------- transpose

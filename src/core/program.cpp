@@ -162,8 +162,10 @@ void dispatchKey() {
     }
     runKeyRows(KeyStep::Dispatch, scopes);
     if (!gEdit.stepSaid.empty()) {
-        showMessage(gEdit.stepSaid, gEdit.stepSaidName, gEdit.stepSaid);
+        showMessage(gEdit.stepSaid, gEdit.stepSaidName,
+                    gEdit.stepSaidLong.empty() ? gEdit.stepSaid : gEdit.stepSaidLong);
         gEdit.stepSaid.clear();
+        gEdit.stepSaidLong.clear();
     }
 }
 

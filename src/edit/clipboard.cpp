@@ -279,6 +279,88 @@ bool parseBlockText(const std::string& text, ClipBlock& block) {
     return true;
 }
 
+namespace {
+
+bool emptyFieldText(const std::string& word) {
+    return word == "---" || word == "--" || word == "..." || word == "..";
+}
+
+// `word` as a field of `kind` in the text form's spelling: an empty field,
+// or upper case.
+std::string asFieldText(const std::string& word, int kind) {
+    if (emptyFieldText(word)) {
+        return kind == InstrumentField ? "--" : "---";
+    }
+    std::string upper = word;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return upper;
+}
+
+}  // namespace
+
+bool parseRowsText(const std::string& text, ClipBlock& block, TextProblem& problem) {
+    static constexpr const char* KindWords[FieldsPerChannel] = {"note", "instrument", "effect"};
+    static constexpr const char* KindExamples[FieldsPerChannel] = {
+        "a note such as C-4, c#4 or ---", "an instrument 01..1F or --",
+        "an effect digit and parameter such as C20 or ---"};
+    std::istringstream in(text);
+    std::string line;
+    ClipBlock read;
+    read.firstKind = NoteField;
+    int lineNumber = 0;
+    const auto fail = [&problem, &lineNumber](const std::string& shortWhy, const std::string& why) {
+        const std::string at = "line " + std::to_string(lineNumber);
+        problem = {at + ": " + shortWhy, "Cannot paste the clipboard's text: " + at + ": " + why};
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        std::vector<std::string> fields;
+        for (const std::string& word : words(line)) {
+            if (word != "|") {
+                fields.push_back(word);
+            }
+        }
+        if (fields.empty()) {
+            continue;
+        }
+        if (read.rows == 0) {
+            if (fields.size() > static_cast<size_t>(RowFieldCount)) {
+                return fail("field count", std::to_string(fields.size()) +
+                                               " fields; a row has at most 12 (four channels)");
+            }
+            read.fieldCount = static_cast<int>(fields.size());
+        } else if (fields.size() != static_cast<size_t>(read.fieldCount)) {
+            return fail("field count", std::to_string(fields.size()) +
+                                           " fields where the first row has " +
+                                           std::to_string(read.fieldCount));
+        }
+        if (read.rows == PatternRowCount) {
+            problem = {"more than 64 rows",
+                       "Cannot paste the clipboard's text: more than 64 rows, a pattern's length"};
+            return false;
+        }
+        for (int f = 0; f < read.fieldCount; ++f) {
+            const int kind = f % FieldsPerChannel;
+            Cell cell;
+            if (!parseField(asFieldText(fields[f], kind), kind, cell)) {
+                return fail(std::string("bad ") + KindWords[kind],
+                            "\"" + fields[f] + "\" is not " + KindExamples[kind]);
+            }
+            read.cells.push_back(cell);
+        }
+        ++read.rows;
+    }
+    if (read.rows == 0) {
+        problem = {"no rows to paste", "Cannot paste the clipboard's text: it holds no rows"};
+        return false;
+    }
+    block = std::move(read);
+    return true;
+}
+
 int transposeBlock(int pattern, const BlockRect& rect, int semitones) {
     int moved = 0;
     for (int row = rect.firstRow; row <= rect.lastRow; ++row) {

@@ -46,6 +46,19 @@ std::string blockText(const ClipBlock& block);
 // Reads the text form; false, and `block` untouched, for anything else.
 bool parseBlockText(const std::string& text, ClipBlock& block);
 
+// Why a text could not be read as rows: `line` the message line's words
+// (at most 23 characters), `whole` the terminal's.
+struct TextProblem {
+    std::string line, whole;
+};
+// Reads text from another program as rows of fields without the header line:
+// one row a line, its fields separated by spaces or tabs, in the order a
+// row has them from a note on (`C-4 01 C20 E-4 ...`), lower case taken as
+// upper, `---`, `--`, `...` or `..` for an empty field, blank lines and `|`
+// left out. False with `problem` (which line and why) and `block` untouched
+// for a text it cannot read.
+bool parseRowsText(const std::string& text, ClipBlock& block, TextProblem& problem);
+
 // Moves every note in a selected note field by `semitones`; a note that would
 // leave the editor's range (pitchIndex 1..96) stays as it is. Returns the
 // number of notes moved.

@@ -82,6 +82,7 @@ void resetEditSession() {
     gEdit.keyPlace = currentPlace();
     gEdit.stepSaid.clear();
     gEdit.stepSaidName.clear();
+    gEdit.stepSaidLong.clear();
 }
 
 EditPlace currentPlace() {
@@ -221,8 +222,20 @@ void pasteClipboard(bool mix) {
     ClipBlock fromText;
     const ClipBlock* block = &gEdit.clipboard;
     // Text this program put there pastes exactly what was copied; a block
-    // from another window comes as text only.
-    if (text != gEdit.clipboardText && parseBlockText(text, fromText)) {
+    // from another window, or rows from another program, come as text only.
+    // Text that cannot be read pastes nothing: never an older block instead.
+    if (!text.empty() && text != gEdit.clipboardText) {
+        TextProblem problem;
+        const bool ours = text.rfind("Vorbix block:", 0) == 0;
+        if (ours ? !parseBlockText(text, fromText) : !parseRowsText(text, fromText, problem)) {
+            if (ours) {
+                problem = {"damaged block text",
+                           "Cannot paste the clipboard's text: its Vorbix block is damaged"};
+            }
+            gEdit.stepSaid = problem.line;
+            gEdit.stepSaidLong = problem.whole;
+            return;
+        }
         block = &fromText;
     }
     BlockRect covered;

@@ -22,10 +22,12 @@ struct EditSession {
     uint32_t savedState = 0;    // history.state() while the Song matches fileName's contents
     EditPlace keyPlace = {};    // where the cursors stood when this key came
     // What the last undo or redo went back to when it took the musician to
-    // another editor, pattern or song ("undo: order 03"); "" otherwise. The
-    // main loop shows it and clears it.
+    // another editor, pattern or song ("undo: order 03"), or why a paste
+    // could not read the clipboard's text; "" otherwise. The main loop shows
+    // it on the message line and clears it.
     std::string stepSaid;
     std::string stepSaidName;  // the file name in stepSaid, "" for none
+    std::string stepSaidLong;  // the terminal's form of stepSaid, "" when the same
 };
 
 extern EditSession gEdit;
@@ -69,8 +71,9 @@ std::string windowTitle();
 void selectAllKey();  // the cursor's channel, and again the whole Pattern
 void copySelection();
 void cutSelection();
-// At the cursor: the block on the system clipboard when it holds one, else
-// this program's own.
+// At the cursor: the block or the rows of text on the system clipboard
+// (clipboard.h) when it holds some, else this program's own block. Text that
+// cannot be read pastes nothing and says why in stepSaid.
 void pasteClipboard(bool mix);
 void transposeSelection(int semitones);
 void setSelectionInstrument();
