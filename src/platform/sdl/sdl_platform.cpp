@@ -49,9 +49,15 @@ private:
     int saved_;
 };
 
-// About 21 ms: a typed note still sounds at once, and the sound thread wakes
-// only 47 times a second while the editor idles.
-constexpr int AudioBufferSamples = 1024;
+// About 11 ms at 48 kHz: the device's own buffer is the floor of the time
+// from a key to its sound (a new sound waits behind what the device holds).
+// Measured at a PulseAudio sink, 512 frames take a typed note to its sound
+// in 21 ms median and F9 in 18 (1024: 34 and 28); 256 saves 5 ms more but
+// wakes the sound thread 190 times a second while playing and leaves a
+// loaded machine one late wake-up from a gap. The ring the sound thread
+// fills stays 85 ms ahead either way, so no block finds it dry. The device
+// closes after a second of silence, so the idle editor is not woken.
+constexpr int AudioBufferSamples = 512;
 
 }  // namespace
 
