@@ -16,6 +16,61 @@ constexpr int PageRows = 16;
 
 int clampRow(int row) { return row < 0 ? 0 : row > LastRow ? LastRow : row; }
 
+constexpr int LastField = RowFieldCount - 1;
+// The cursor column at which each field of a channel begins.
+constexpr int FieldColumns[FieldsPerChannel] = {0, 2, 4};
+
+// A selection that the cursor does not end (Ctrl + A's, or a paste's) grows
+// from its side in the key's direction: its corner there becomes the end,
+// the key moves it as it would move the cursor, and the cursor goes to it.
+void extendWholeSelection(uint8_t key) {
+    BlockSelection& s = gEdit.selection;
+    const BlockRect rect = rectOf(s);
+    const bool backward =
+        key == KeyUp || key == KeyPageUp || key == KeyHome || key == KeyLeft || key == KeyTab;
+    int row = backward ? rect.firstRow : rect.lastRow;
+    int field = backward ? rect.firstField : rect.lastField;
+    const int anchorRow = backward ? rect.lastRow : rect.firstRow;
+    const int anchorField = backward ? rect.lastField : rect.firstField;
+    switch (key) {
+        case KeyUp:
+            row = clampRow(row - 1);
+            break;
+        case KeyDown:
+            row = clampRow(row + 1);
+            break;
+        case KeyPageUp:
+            row = clampRow(row - PageRows);
+            break;
+        case KeyPageDown:
+            row = clampRow(row + PageRows);
+            break;
+        case KeyHome:
+            row = 0;
+            break;
+        case KeyEnd:
+            row = LastRow;
+            break;
+        case KeyLeft:
+            field = field > 0 ? field - 1 : 0;
+            break;
+        case KeyRight:
+            field = field < LastField ? field + 1 : LastField;
+            break;
+        case KeyTab:  // the channel before, from its first field
+            field = field >= FieldsPerChannel ? (field / FieldsPerChannel - 1) * FieldsPerChannel
+                                              : field;
+            break;
+        default:
+            return;
+    }
+    s = {1, static_cast<uint8_t>(anchorRow), static_cast<uint8_t>(anchorField),
+         static_cast<uint8_t>(row), static_cast<uint8_t>(field)};
+    gEditor.currentRow = row;
+    gEditor.currentChannel = field / FieldsPerChannel;
+    gEditor.cursorColumn = FieldColumns[field % FieldsPerChannel];
+}
+
 }  // namespace
 
 void extendSelectionKey() {
@@ -67,6 +122,10 @@ void extendSelectionKey() {
             return;
     }
     BlockSelection& s = gEdit.selection;
+    if (s.active != 0 && (s.endRow != e.currentRow || s.endField != cursorField())) {
+        extendWholeSelection(key);
+        return;
+    }
     if (s.active == 0) {
         s = {1, static_cast<uint8_t>(e.currentRow), static_cast<uint8_t>(cursorField()), 0, 0};
     }
