@@ -64,21 +64,34 @@ void drawFrame() {
     text(ScreenColumns - 49, LastRow, " Alt+B budget  Esc or Ctrl+B leaves  F9 plays ", DarkGrey);
 }
 
+// The cycles the bar area spans: the budget line at CostPageBudgetCell, or
+// further left when the pattern's worst row needs more room.
+uint64_t barSpan(const CostFigures& f, uint32_t budget) {
+    const uint64_t budgetSpan = uint64_t(budget) * CostPageBarCells / CostPageBudgetCell;
+    const uint32_t worst = *std::max_element(f.patternRows.begin(), f.patternRows.end());
+    return std::max<uint64_t>({budgetSpan, worst, 1});
+}
+
+// In half cells of the bar area.
+int halvesOf(uint64_t cycles, uint64_t span) {
+    return int((cycles * CostPageBarCells * 2 + span / 2) / span);
+}
+
 // One row: its number, its worst frame, and the bar against the budget line
-// (half cells with the half block; past the bar area a '>' says it goes on).
-void drawRow(int row, uint32_t cycles, uint32_t budget, int x, int y) {
+// (half cells with the half block).
+void drawRow(int row, uint32_t cycles, uint32_t budget, uint64_t span, int x, int y) {
     const bool over = cycles > budget;
     const bool cursor = row == gEditor.currentRow;
     text(x, y, cursor ? "\x10" : " ", Yellow);
     text(x + 1, y, hex2(row), cursor ? Yellow : Grey);
     text(x + 4, y, padLeft(cycles == 0 ? "-" : groupedNumber(cycles), 6), over ? LightRed : White);
     const int barX = x + 11;
-    const int halves = int((uint64_t(cycles) * CostPageBudgetCell * 2 + budget / 2) /
-                           std::max<uint32_t>(budget, 1));
+    const int halves = halvesOf(cycles, span);
+    const int budgetCell = std::min(halvesOf(budget, span) / 2, CostPageBarCells - 1);
     for (int c = 0; c < CostPageBarCells; ++c) {
         const int filled = halves - 2 * c;
-        int character = c == CostPageBudgetCell ? 179 : ' ';
-        int fg = c == CostPageBudgetCell ? Yellow : Grey;
+        int character = c == budgetCell ? 179 : ' ';
+        int fg = c == budgetCell ? Yellow : Grey;
         if (filled >= 2) {
             character = 219;
             fg = over ? LightRed : LightGreen;
@@ -86,24 +99,28 @@ void drawRow(int row, uint32_t cycles, uint32_t budget, int x, int y) {
             character = 221;
             fg = over ? LightRed : LightGreen;
         }
+        // The budget line stays in sight through a bar that passes it.
+        if (c == budgetCell && filled >= 1) {
+            putCell(barX + c, y, 179, Yellow, over ? Red : Green, 0);
+            continue;
+        }
         putCell(barX + c, y, character, fg, Black, 0);
-    }
-    if (halves > 2 * CostPageBarCells) {
-        putCell(barX + CostPageBarCells, y, '>', LightRed, Black, 0);
     }
 }
 
 void drawBars(const CostFigures& f, uint32_t budget) {
+    const uint64_t span = barSpan(f, budget);
+    const int budgetCell = std::min(halvesOf(budget, span) / 2, CostPageBarCells - 1);
     for (int column = 0; column < 2; ++column) {
         const int x = 2 + column * ColumnWidth;
         text(x, FirstBarRow - 1, "row cycles", DarkGrey);
         text(x + 11, FirstBarRow - 1, "0", DarkGrey);
         const std::string budgetText = groupedNumber(budget);
-        text(x + 11 + CostPageBudgetCell - int(budgetText.size()) + 1, FirstBarRow - 1, budgetText,
-             Yellow);
+        text(std::max(x + 13, x + 11 + budgetCell - int(budgetText.size()) + 1), FirstBarRow - 1,
+             budgetText, Yellow);
         for (int i = 0; i < PatternRowCount / 2; ++i) {
             const int row = column * PatternRowCount / 2 + i;
-            drawRow(row, f.patternRows[size_t(row)], budget, x, FirstBarRow + i);
+            drawRow(row, f.patternRows[size_t(row)], budget, span, x, FirstBarRow + i);
         }
     }
 }

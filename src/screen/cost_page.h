@@ -24,7 +24,7 @@ struct CostPageState {
 extern CostPageState gCostPage;
 
 constexpr int CostPageBarCells = 26;    // the bar area of each row
-constexpr int CostPageBudgetCell = 20;  // the budget line's cell within it
+constexpr int CostPageBudgetCell = 20;  // the budget line's cell, unless a row needs more room
 constexpr uint32_t CostBudgetMax = NtscFrameCycles;
 
 // The page's keys (their rows in the key table): left Ctrl + B opens it,
