@@ -176,9 +176,8 @@ std::string runsOf(const TextCell* page, uint8_t attribute, const std::vector<in
     return text;
 }
 
-TEST(KeyHelpTest, HelpPageShowsEveryRowOfTheTableInOrder) {
-    ASSERT_TRUE(helpPageFitsTable()) << "the key table no longer fits the help page";
-    const TextCell* page = helpPage();
+// Every row of the table whose area `onPage` takes, in order, on `page`.
+void expectRowsOnPage(const TextCell* page, bool (*onPage)(KeyArea)) {
     // Two columns when a heading bar starts in the right half.
     std::vector<int> bounds = {1, 79};
     for (int y = 1; y < HelpPageRows - 1; ++y) {
@@ -195,6 +194,9 @@ TEST(KeyHelpTest, HelpPageShowsEveryRowOfTheTableInOrder) {
     size_t keysAt = 0, actionsAt = 0, headingsAt = 0;
     for (int i = 0; i < KeyHelpRowCount; ++i) {
         const KeyHelpRow& row = KeyHelpTable[i];
+        if (!onPage(row.area)) {
+            continue;
+        }
         keysAt = keys.find(std::string(row.keys) + ' ', keysAt);
         ASSERT_NE(keysAt, std::string::npos) << "keys of row " << i << ": " << row.keys;
         actionsAt = actions.find(std::string(row.action) + ' ', actionsAt);
@@ -209,6 +211,12 @@ TEST(KeyHelpTest, HelpPageShowsEveryRowOfTheTableInOrder) {
     EXPECT_EQ(page[49 * 80].character, 192);
     EXPECT_EQ(page[49 * 80 + 79].character, 217);
     EXPECT_EQ(page[2].character, 254);
+}
+
+TEST(KeyHelpTest, HelpPagesShowEveryRowOfTheTableInOrder) {
+    ASSERT_TRUE(helpPageFitsTable()) << "the key table no longer fits the help pages";
+    expectRowsOnPage(helpPage(), [](KeyArea area) { return area != KeyArea::Sequence; });
+    expectRowsOnPage(sequenceHelpPage(), [](KeyArea area) { return area == KeyArea::Sequence; });
 }
 
 TEST(KeyHelpTest, LeftCtrlHShowsThePageUntilAKeyWithTheCursorHidden) {

@@ -280,6 +280,28 @@ TEST_F(ViewTest, InstrumentPanelShowsTheCurrentInstrumentsFields) {
     }
 }
 
+TEST_F(ViewTest, InstrumentPanelFootNamesTheSequencesTheInstrumentHas) {
+    gSong.sequences[4][SequenceVolume].length = 3;
+    gSong.sequences[4][SequencePitch].length = 1;
+    gSong.sequences[6][SequenceDuty].length = 252;
+    const struct {
+        int instrument;
+        const char* foot;  // columns 68..75 of row 29; "" where nothing is drawn
+    } cases[] = {{5, "SEQ#V-P-"}, {7, "SEQ#---D"}, {1, ""}, {6, ""}};
+    for (const auto& c : cases) {
+        gEditor.currentInstrument = c.instrument;
+        frame();
+        for (int x = 56; x <= 79; ++x) {
+            const bool drawn = c.foot[0] != '\0' && x >= 68 && x <= 75 && x != 71;
+            EXPECT_EQ(isMarker(x, 29), !drawn) << "instrument " << c.instrument << " column " << x;
+        }
+        if (c.foot[0] != '\0') {
+            EXPECT_EQ(text(68, 29, 8), c.foot) << "instrument " << c.instrument;
+            EXPECT_EQ(at(68, 29).attribute, 0x3F);
+        }
+    }
+}
+
 TEST_F(ViewTest, InstrumentFieldRowTurnsWhiteOnlyInTheInstrumentEditor) {
     const struct {
         int editMode, field;

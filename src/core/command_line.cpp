@@ -57,7 +57,7 @@ std::string usageText() {
         "       vorbix --recover    go on with the unsaved work a session left behind\n"
         "       vorbix --help       this text\n"
         "       vorbix --version    the version\n";
-    for (int a = 0; a <= static_cast<int>(KeyArea::Edit); ++a) {
+    for (int a = 0; a <= static_cast<int>(KeyArea::Sequence); ++a) {
         const KeyArea area = static_cast<KeyArea>(a);
         bool headed = false;
         for (int r = 0; r < KeyHelpRowCount; ++r) {

@@ -108,10 +108,11 @@ void drawFrame(Page& page) {
 // Lays the table out in `columns`, area after area; an area's heading stays
 // with its first row and comes again atop a column the area continues in.
 // False when the rows run out before the table does.
-bool layOut(Page& page, const ColumnLayout* columns, int columnCount, bool gaps) {
+bool layOut(Page& page, const ColumnLayout* columns, int columnCount, bool gaps, KeyArea firstArea,
+            KeyArea lastArea) {
     int column = 0;
     int line = FirstLine;
-    for (int a = 0; a <= static_cast<int>(KeyArea::Edit); ++a) {
+    for (int a = static_cast<int>(firstArea); a <= static_cast<int>(lastArea); ++a) {
         const KeyArea area = static_cast<KeyArea>(a);
         bool headingDrawn = false;
         for (int r = 0; r < KeyHelpRowCount; ++r) {
@@ -156,24 +157,32 @@ bool layOut(Page& page, const ColumnLayout* columns, int columnCount, bool gaps)
     return true;
 }
 
-const Page& builtPage() {
-    static const Page page = [] {
-        // The roomiest layout that holds the whole table.
-        Page p;
-        for (const bool gaps : {true, false}) {
-            drawFrame(p);
-            if (layOut(p, OneColumn, 1, gaps)) {
-                return p;
-            }
-        }
+// The roomiest layout that holds the table's rows of areas first..last.
+Page buildPage(KeyArea first, KeyArea last) {
+    Page p;
+    for (const bool gaps : {true, false}) {
         drawFrame(p);
-        if (layOut(p, TwoColumns, 2, true)) {
+        if (layOut(p, OneColumn, 1, gaps, first, last)) {
             return p;
         }
-        drawFrame(p);
-        p.fits = layOut(p, TwoColumns, 2, false);
+    }
+    drawFrame(p);
+    if (layOut(p, TwoColumns, 2, true, first, last)) {
         return p;
-    }();
+    }
+    drawFrame(p);
+    p.fits = layOut(p, TwoColumns, 2, false, first, last);
+    return p;
+}
+
+// The main screen's keys; the sequence page's on a page of its own.
+const Page& builtPage() {
+    static const Page page = buildPage(KeyArea::Global, KeyArea::Edit);
+    return page;
+}
+
+const Page& builtSequencePage() {
+    static const Page page = buildPage(KeyArea::Sequence, KeyArea::Sequence);
     return page;
 }
 
@@ -181,6 +190,8 @@ const Page& builtPage() {
 
 const TextCell* helpPage() { return builtPage().cells.data(); }
 
-bool helpPageFitsTable() { return builtPage().fits; }
+const TextCell* sequenceHelpPage() { return builtSequencePage().cells.data(); }
+
+bool helpPageFitsTable() { return builtPage().fits && builtSequencePage().fits; }
 
 }  // namespace vorbix

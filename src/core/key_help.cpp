@@ -16,6 +16,8 @@ const char* keyAreaTitle(KeyArea area) {
             return "Playing";
         case KeyArea::Edit:
             return "Editing";
+        case KeyArea::Sequence:
+            return "Sequence page (left Ctrl + E)";
     }
     return "";
 }

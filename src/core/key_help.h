@@ -5,7 +5,7 @@
 
 namespace vorbix {
 
-enum class KeyArea { Global, Pattern, Instrument, OrderList, Play, Edit };
+enum class KeyArea { Global, Pattern, Instrument, OrderList, Play, Edit, Sequence };
 
 struct KeyHelpRow {
     KeyArea area;

@@ -6,11 +6,13 @@
 
 #include "commands/file_commands.h"
 #include "commands/play_command.h"
+#include "commands/sequence_line.h"
 #include "core/edit_keys.h"
 #include "core/global_keys.h"
 #include "core/help_page.h"
 #include "core/program.h"
 #include "edit/editor_state.h"
+#include "edit/sequence_place.h"
 #include "edit/session.h"
 #include "editors/editors.h"
 #include "platform/scan_codes.h"
@@ -78,9 +80,37 @@ void semitoneDown() { transposeSelection(-1); }
 void octaveUp() { transposeSelection(12); }
 void octaveDown() { transposeSelection(-12); }
 
+// The sequence page's keys that say what they did, or keep its cursors in
+// view after the Song changed under them.
+void showSequenceHelp() { showPageUntilKey(sequenceHelpPage(), HelpPageRows, scanCode("H")); }
+void undoOnSequencePage() {
+    undoChange();
+    keepStepsInView();
+}
+void redoOnSequencePage() {
+    redoChange();
+    keepStepsInView();
+}
+void copyInstrumentKey() {
+    copyInstrument();
+    showMessage("instrument " + std::to_string(gEditor.currentInstrument) + " copied");
+}
+void pasteInstrumentKey() {
+    if (!pasteInstrument()) {
+        showMessage("nothing copied: Ctrl+C copies the instrument");
+    }
+}
+void instrumentOnSequencePage(void (*choose)()) {
+    choose();
+    keepStepsInView();
+}
+void nextInstrumentThere() { instrumentOnSequencePage(nextInstrument); }
+void previousInstrumentThere() { instrumentOnSequencePage(previousInstrument); }
+
 constexpr KeyArea GlobalArea = KeyArea::Global, PatternArea = KeyArea::Pattern,
                   InstrumentArea = KeyArea::Instrument, OrderListArea = KeyArea::OrderList,
-                  PlayArea = KeyArea::Play, EditArea = KeyArea::Edit;
+                  PlayArea = KeyArea::Play, EditArea = KeyArea::Edit,
+                  SequenceArea = KeyArea::Sequence;
 using enum KeyScope;
 using enum KeyStep;
 constexpr bool EndsSelection = true;
@@ -134,6 +164,8 @@ constexpr KeyRow KeyTable[] = {
     {scanCode("Esc"), Alone, CostPage, Dispatch, closeCostPage,
      GlobalArea, "Esc or left Ctrl + B there", "leave the cost page"},
     {scanCode("B"), LeftCtrl, CostPage, Dispatch, closeCostPage, GlobalArea, nullptr, nullptr},
+    {scanCode("E"), LeftCtrl, Anywhere, Dispatch, openSequencePage,
+     GlobalArea, "left Ctrl + E", "the sequence page", EndsSelection},
     {scanCode("Extra"), Alone, Anywhere, Dispatch, nextEditMode,
      GlobalArea, "key left of Z, or grave", "next edit mode"},
     {scanCode("Backslash"), Alone, Anywhere, Dispatch, nextInstrument,
@@ -259,6 +291,53 @@ constexpr KeyRow KeyTable[] = {
     {scanCode("A"), AltShift, PatternEditor, Dispatch, octaveDown, EditArea, nullptr, nullptr},
     {scanCode("S"), AltOnly, PatternEditor, Dispatch, setSelectionInstrument,
      EditArea, "Alt + S", "the instrument to the notes"},
+
+    // The sequence page: the playing keys act there too (Everywhere); no
+    // other key of the main screen does.
+    {scanCode("Up"), Alone, SequencePage, Dispatch, sequencePreviousKind,
+     SequenceArea, "arrows Home End", "choose sequence, step"},
+    {scanCode("Down"), Alone, SequencePage, Dispatch, sequenceNextKind, SequenceArea, nullptr, nullptr},
+    {scanCode("Left"), Alone, SequencePage, Dispatch, sequenceStepLeft, SequenceArea, nullptr, nullptr},
+    {scanCode("Right"), Alone, SequencePage, Dispatch, sequenceStepRight, SequenceArea, nullptr, nullptr},
+    {scanCode("Home"), Alone, SequencePage, Dispatch, sequenceFirstStep, SequenceArea, nullptr, nullptr},
+    {scanCode("End"), Alone, SequencePage, Dispatch, sequenceLastStep, SequenceArea, nullptr, nullptr},
+    {scanCode("Up"), ShiftOnly, SequencePage, Dispatch, sequenceValueUp,
+     SequenceArea, "Shift + Up/Down", "step value up / down"},
+    {scanCode("Down"), ShiftOnly, SequencePage, Dispatch, sequenceValueDown, SequenceArea, nullptr, nullptr},
+    {scanCode("Insert"), Alone, SequencePage, Dispatch, sequenceInsertStep,
+     SequenceArea, "Insert / Delete", "add / take out a step"},
+    {scanCode("Delete"), Alone, SequencePage, Dispatch, sequenceDeleteStep, SequenceArea, nullptr, nullptr},
+    {scanCode("Enter"), AnyModifiers, SequencePage, Command, editSequenceLine,
+     SequenceArea, "Enter (any)", "type the line"},
+    {scanCode("Tab"), Alone, SequencePage, Dispatch, sequenceNextArpeggioMode,
+     SequenceArea, "Tab", "the arpeggio's mode"},
+    {EveryKey, Alone, SequencePage, Dispatch, sequenceNoteKey,
+     SequenceArea, "note keys", "play the instrument"},
+    {scanCode("Backslash"), Alone, SequencePage, Dispatch, nextInstrumentThere,
+     SequenceArea, "backslash / apostrophe", "next / previous instrument"},
+    {scanCode("Apostrophe"), Alone, SequencePage, Dispatch, previousInstrumentThere,
+     SequenceArea, nullptr, nullptr},
+    {scanCode("F1"), Alone, SequencePage, Dispatch, chooseOctave,
+     SequenceArea, "F1..F8", "base octave of the notes"},
+    {scanCode("F2"), Alone, SequencePage, Dispatch, chooseOctave, SequenceArea, nullptr, nullptr},
+    {scanCode("F3"), Alone, SequencePage, Dispatch, chooseOctave, SequenceArea, nullptr, nullptr},
+    {scanCode("F4"), Alone, SequencePage, Dispatch, chooseOctave, SequenceArea, nullptr, nullptr},
+    {scanCode("F5"), Alone, SequencePage, Dispatch, chooseOctave, SequenceArea, nullptr, nullptr},
+    {scanCode("F6"), Alone, SequencePage, Dispatch, chooseOctave, SequenceArea, nullptr, nullptr},
+    {scanCode("F7"), Alone, SequencePage, Dispatch, chooseOctave, SequenceArea, nullptr, nullptr},
+    {scanCode("F8"), Alone, SequencePage, Dispatch, chooseOctave, SequenceArea, nullptr, nullptr},
+    {scanCode("Z"), CtrlOnly, SequencePage, Dispatch, undoOnSequencePage,
+     SequenceArea, "Ctrl + Z / Ctrl + Y", "undo / redo"},
+    {scanCode("Y"), CtrlAnyShift, SequencePage, Dispatch, redoOnSequencePage, SequenceArea, nullptr, nullptr},
+    {scanCode("Z"), CtrlShift, SequencePage, Dispatch, redoOnSequencePage, SequenceArea, nullptr, nullptr},
+    {scanCode("C"), CtrlOnly, SequencePage, Dispatch, copyInstrumentKey,
+     SequenceArea, "Ctrl + C / V", "copy / put instrument"},
+    {scanCode("V"), CtrlOnly, SequencePage, Dispatch, pasteInstrumentKey, SequenceArea, nullptr, nullptr},
+    {scanCode("H"), LeftCtrl, SequencePage, Dispatch, showSequenceHelp,
+     SequenceArea, "left Ctrl + H", "these keys"},
+    {scanCode("Esc"), Alone, SequencePage, Dispatch, closeSequencePage,
+     SequenceArea, "Esc, left Ctrl + E", "back to main screen"},
+    {scanCode("E"), LeftCtrl, SequencePage, Dispatch, closeSequencePage, SequenceArea, nullptr, nullptr},
 };
 // clang-format on
 
@@ -334,6 +413,9 @@ bool chordHeld(const KeyChord& chord, const ModifierState& mods) {
 KeyScopes activeKeyScopes() {
     if (gCostPage.open) {
         return keyScope(CostPage) | keyScope(Everywhere);
+    }
+    if (gSequencePlace.open) {
+        return keyScope(SequencePage) | keyScope(Everywhere);
     }
     KeyScopes mode = keyScope(PatternEditor);
     if (gEditor.editMode == EditMode::Instrument) {

@@ -39,9 +39,10 @@ enum class KeyScope : uint8_t {
     PatternEditor,
     InstrumentEditor,
     OrderListEditor,
-    CostPage,    // left Ctrl + B until it is left
-    Everywhere,  // the main screen and every page: the playing keys
-    NamePrompt,  // the load and save prompt
+    CostPage,      // left Ctrl + B until it is left
+    SequencePage,  // left Ctrl + E until it is left
+    Everywhere,    // the main screen and every page: the playing keys
+    NamePrompt,    // the load and save prompt
 };
 
 // A set of KeyScopes, one bit each.

@@ -1,6 +1,7 @@
 #include "core/process_state.h"
 
 #include "edit/editor_state.h"
+#include "edit/sequence_place.h"
 #include "edit/session.h"
 #include "editors/editors.h"
 #include "playback/playback.h"
@@ -19,6 +20,7 @@ bool resetProcessState() {
     resetCostPage();
     // Typed notes heard through the NES as in the program.
     setNotePreview(previewNoteOnNes);
+    resetSequencePlace();
     gCostWatch.setMode(CostWatchMode::Off);
     gCostWatch.budget = DefaultCycleBudget;
     gConsole.cursorHidden = 1;

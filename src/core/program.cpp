@@ -13,6 +13,7 @@
 #include "cost/cost_watch.h"
 #include "edit/editor_state.h"
 #include "edit/recovery.h"
+#include "edit/sequence_place.h"
 #include "edit/session.h"
 #include "editors/editors.h"
 #include "platform/scan_codes.h"
@@ -21,6 +22,7 @@
 #include "screen/console.h"
 #include "screen/cost_page.h"
 #include "screen/files_panel.h"
+#include "screen/sequence_view.h"
 #include "screen/templates.h"
 #include "screen/views.h"
 #include "song/song.h"
@@ -189,6 +191,8 @@ void runIteration() {
     showTitle();
     if (gCostPage.open) {
         showCostPage();
+    } else if (gSequencePlace.open) {
+        showSequencePage();
     } else {
         showMainScreen();
     }

@@ -59,7 +59,7 @@ void History::findChanges(int from, int to) {
     for (int offset = from; offset < to; ++offset) {
         const uint8_t now = *songByte(offset);
         if (now != shadow_[offset]) {
-            edits_.push_back({static_cast<uint16_t>(offset), shadow_[offset], now});
+            edits_.push_back({static_cast<uint32_t>(offset), shadow_[offset], now});
             shadow_[offset] = now;
         }
     }
@@ -72,12 +72,13 @@ bool History::songDiffers() const {
             return true;
         }
     }
-    for (int offset = SongBytesOrderList; offset < SongByteCount; ++offset) {
+    for (int offset = SongBytesOrderList; offset < SongBytesSequences; ++offset) {
         if (*songByte(offset) != shadow_[offset]) {
             return true;
         }
     }
-    return false;
+    return std::memcmp(gSong.sequences, shadow_.data() + SongBytesSequences,
+                       sizeof gSong.sequences) != 0;
 }
 
 bool History::record(const EditPlace& place, const DocumentChange* document) {
@@ -96,7 +97,15 @@ bool History::record(const EditPlace& place, const DocumentChange* document) {
             findChanges(at, at + PatternCellBytes);
         }
     }
-    findChanges(SongBytesOrderList, SongByteCount);
+    findChanges(SongBytesOrderList, SongBytesSequences);
+    // The sequences too, a sequence at a time.
+    const auto* sequence = reinterpret_cast<const uint8_t*>(gSong.sequences);
+    for (int at = SongBytesSequences; at < SongByteCount; at += SequenceBytes) {
+        if (std::memcmp(sequence, shadow_.data() + at, SequenceBytes) != 0) {
+            findChanges(at, at + SequenceBytes);
+        }
+        sequence += SequenceBytes;
+    }
     const uint32_t serial = nextSerial_++;
     steps_.push_back({editsBase_ + editsBefore, static_cast<uint32_t>(edits_.size() - editsBefore),
                       serial, place});

@@ -28,10 +28,10 @@ struct EditPlace {
 
 // One changed Song byte: its offset (0..SongByteCount-1) and both values.
 struct ByteEdit {
-    uint16_t offset;
+    uint32_t offset;
     uint8_t before, after;
 };
-static_assert(sizeof(ByteEdit) == 4, "a ByteEdit is four bytes");
+static_assert(sizeof(ByteEdit) == 8, "a ByteEdit is eight bytes");
 
 // What a step changed besides the Song's bytes: the song file it belongs to
 // and the state (see History::state) that matches that file.

@@ -18,7 +18,10 @@ uint8_t* songByte(int offset) {
     if (offset < SongBytesInstruments) {
         return reinterpret_cast<uint8_t*>(&gSong.speed) + (offset - SongBytesSpeed);
     }
-    return reinterpret_cast<uint8_t*>(gSong.instruments) + (offset - SongBytesInstruments);
+    if (offset < SongBytesSequences) {
+        return reinterpret_cast<uint8_t*>(gSong.instruments) + (offset - SongBytesInstruments);
+    }
+    return reinterpret_cast<uint8_t*>(gSong.sequences) + (offset - SongBytesSequences);
 }
 
 void readSongBytes(uint8_t* out) {
@@ -29,6 +32,7 @@ void readSongBytes(uint8_t* out) {
     std::memcpy(out + SongBytesLength, &gSong.songLength, 4);
     std::memcpy(out + SongBytesSpeed, &gSong.speed, 4);
     std::memcpy(out + SongBytesInstruments, gSong.instruments, sizeof gSong.instruments);
+    std::memcpy(out + SongBytesSequences, gSong.sequences, sizeof gSong.sequences);
 }
 
 }  // namespace vorbix

@@ -1,7 +1,8 @@
 // The Song seen as one run of bytes, so that a change to any part of it (a
 // Cell field, an Instrument field, an OrderList entry, the length) is named by
 // one number. The order is fixed: the 32 Patterns' Cells, the OrderList,
-// songLength and speed as their four bytes in memory, the 31 Instruments.
+// songLength and speed as their four bytes in memory, the 31 Instruments,
+// their sequences (instrument by instrument, kind by kind).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,10 @@ constexpr int SongBytesOrderList = PatternCount * PatternCellBytes;  // 57344
 constexpr int SongBytesLength = SongBytesOrderList + OrderListSize;  // 57472
 constexpr int SongBytesSpeed = SongBytesLength + 4;                  // 57476
 constexpr int SongBytesInstruments = SongBytesSpeed + 4;             // 57480
-constexpr int SongByteCount = SongBytesInstruments + InstrumentCount * InstrumentFieldCount;
-static_assert(SongByteCount <= 65536, "every Song byte is named by 16 bits");
+constexpr int SongBytesSequences = SongBytesInstruments + InstrumentCount * InstrumentFieldCount;
+constexpr int SequenceBytes = static_cast<int>(sizeof(Sequence));  // 256
+constexpr int SongByteCount =
+    SongBytesSequences + InstrumentCount * SequenceKindCount * SequenceBytes;
 
 // The byte at `offset` (0..SongByteCount-1) in the Song's memory.
 uint8_t* songByte(int offset);

@@ -88,4 +88,37 @@ void orderEntryDown();
 void orderInsertEntry();
 void orderDeleteEntry();
 
+// The note `note` (1..12) of octave baseOctave + `octaveOffset` (mod 8) heard
+// as a typed note is, on the cursor's channel with the current instrument.
+void previewTypedNote(int note, int octaveOffset);
+
+// The sequence page (see edit/sequence_place.h): opened over the main screen
+// for the current instrument, and closed again; one function per key of its
+// rows in the key table, each acting on the chosen sequence of the current
+// instrument and keeping the step cursors in view.
+void openSequencePage();
+void closeSequencePage();
+void sequencePreviousKind();  // Up: toward volume
+void sequenceNextKind();      // Down: toward duty
+void sequenceStepLeft();
+void sequenceStepRight();
+void sequenceFirstStep();  // Home
+void sequenceLastStep();   // End
+void sequenceValueUp();    // Shift + Up: the step's value, held in its range
+void sequenceValueDown();
+// Insert: a copy of the step after it, the cursor on the copy; on an empty
+// sequence its first step (full volume, no move, the instrument's duty).
+void sequenceInsertStep();
+void sequenceDeleteStep();
+// Tab: the arpeggio's next mode, whichever sequence is chosen.
+void sequenceNextArpeggioMode();
+// A key of NoteKeyTable (gEditor.currentKey) heard as the pattern editor's
+// preview; other keys nothing.
+void sequenceNoteKey();
+// Ctrl + C on the page: the current instrument, fields and sequences, kept
+// for Ctrl + V, which puts it on the current instrument's number. False when
+// nothing was copied.
+void copyInstrument();
+bool pasteInstrument();
+
 }  // namespace vorbix

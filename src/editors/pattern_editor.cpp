@@ -154,7 +154,19 @@ void storeTypedNote(int note, int octaveOffset) {
     cell.octave = static_cast<uint8_t>(octave);
     cell.instrumentHigh = static_cast<uint8_t>((gEditor.currentInstrument >> 4) & 15);
     cell.instrumentLow = static_cast<uint8_t>(gEditor.currentInstrument & 15);
-    if (note != 0 && (gNotePreview == nullptr || !gNotePreview(gEditor.currentChannel, cell))) {
+    if (note != 0) {
+        previewTypedNote(note, octaveOffset);
+    }
+}
+
+void previewTypedNote(int note, int octaveOffset) {
+    const int octave = (gEditor.baseOctave + octaveOffset) & 7;
+    Cell cell = {};
+    cell.note = static_cast<uint8_t>(note);
+    cell.octave = static_cast<uint8_t>(octave);
+    cell.instrumentHigh = static_cast<uint8_t>((gEditor.currentInstrument >> 4) & 15);
+    cell.instrumentLow = static_cast<uint8_t>(gEditor.currentInstrument & 15);
+    if (gNotePreview == nullptr || !gNotePreview(gEditor.currentChannel, cell)) {
         if (const std::optional<int32_t> tick = startPreviewTone(octave, note)) {
             gEditor.previewStartTick = *tick;
         }

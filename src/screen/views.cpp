@@ -38,6 +38,8 @@ constexpr int OrderListFirstRow = 3;
 constexpr int OrderListCursorRow = 7;
 constexpr int OrderListLastRow = 12;
 constexpr int InstrumentFirstRow = 20;
+constexpr int InstrumentFootRow = 29;
+constexpr int SequenceMarkColumn = 68;  // "SEQ" at 68..70, a letter a sequence at 72..75
 
 constexpr int PlayingRowArrow = 17;  // the CP437 arrow pointing left
 constexpr int PlayingRowArrowColumn = 44;
@@ -176,6 +178,23 @@ void drawInstrumentPanel() {
             }
         } else {
             putHexPair(77, y, value, LightGrey, Cyan);
+        }
+    }
+    // Which sequences the instrument has, on the panel's foot: nothing of
+    // the foot changes for an instrument without any.
+    static constexpr char SequenceLetters[] = "VAPD";
+    bool anySequence = false;
+    for (int k = 0; k < SequenceKindCount; ++k) {
+        anySequence = anySequence || gSong.sequences[number - 1][k].length != 0;
+    }
+    if (anySequence) {
+        for (int i = 0; i < 3; ++i) {
+            putCell(SequenceMarkColumn + i, InstrumentFootRow, "SEQ"[i], White, Cyan, 0);
+        }
+        for (int k = 0; k < SequenceKindCount; ++k) {
+            const bool has = gSong.sequences[number - 1][k].length != 0;
+            putCell(SequenceMarkColumn + 4 + k, InstrumentFootRow, has ? SequenceLetters[k] : '-',
+                    has ? White : LightGrey, Cyan, 0);
         }
     }
     if (gEditor.editMode == EditMode::Instrument && gEditor.instrumentField >= 0 &&

@@ -1,0 +1,84 @@
+#include "commands/sequence_line.h"
+
+#include "edit/editor_state.h"
+#include "edit/sequence_place.h"
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "platform/scan_codes.h"
+#include "screen/files_panel.h"
+#include "screen/sequence_view.h"
+#include "song/sequence_text.h"
+
+namespace vorbix {
+
+namespace {
+
+// Longer than any line of 252 steps, shorter than a runaway paste.
+constexpr size_t TypedLineLimit = 4096;
+
+size_t previousCharacter(const std::string& line, size_t at) {
+    return at - lastUtf8CharacterBytes(line.substr(0, at));
+}
+
+size_t nextCharacter(const std::string& line, size_t at) {
+    return at + firstUtf8CharacterBytes(line.substr(at));
+}
+
+}  // namespace
+
+void editSequenceLine() {
+    SequencePlace& place = gSequencePlace;
+    Sequence& sequence = currentSequence(place.kind);
+    const SequenceKind kind = static_cast<SequenceKind>(place.kind);
+    place.typing = true;
+    place.line = formatSequenceText(sequence);
+    place.lineCursor = place.line.size();
+    std::string& line = place.line;
+    size_t& cursor = place.lineCursor;
+    for (;;) {
+        showSequencePage();
+        const TypedKey key = gPlatform->waitTypedKey();
+        if (key.code != 0) {
+            clearMessage();
+        }
+        if (key.code == KeyEsc || key.code == WindowClosedCode) {
+            break;
+        }
+        if (key.code == KeyEnter) {
+            // A new sequence starts absolute; one that has steps keeps its mode.
+            const uint8_t mode = sequence.length == 0 ? uint8_t{ArpeggioAbsolute} : sequence.mode;
+            SequenceTextError error;
+            if (parseSequenceText(line, kind, mode, sequence, error)) {
+                break;
+            }
+            showMessage("Not taken, " + describeSequenceTextError(error));
+            cursor = error.column < line.size() ? error.column : line.size();
+            continue;
+        }
+        if (key.code == KeyLeft && cursor > 0) {
+            cursor = previousCharacter(line, cursor);
+        } else if (key.code == KeyRight && cursor < line.size()) {
+            cursor = nextCharacter(line, cursor);
+        } else if (key.code == KeyHome) {
+            cursor = 0;
+        } else if (key.code == KeyEnd) {
+            cursor = line.size();
+        } else if (key.code == KeyBackspace && cursor > 0) {
+            const size_t from = previousCharacter(line, cursor);
+            line.erase(from, cursor - from);
+            cursor = from;
+        } else if (key.code == KeyDelete && cursor < line.size()) {
+            line.erase(cursor, nextCharacter(line, cursor) - cursor);
+        } else if (key.text[0] != '\0' && line.size() < TypedLineLimit) {
+            const std::string text = key.text;
+            line.insert(cursor, text);
+            cursor += text.size();
+        }
+    }
+    place.typing = false;
+    place.line.clear();
+    place.lineCursor = 0;
+    keepStepsInView();
+}
+
+}  // namespace vorbix
