@@ -5,6 +5,10 @@
 //
 // Prints the time from start to the first retro_run and the speed as a
 // multiple of real time, in the same words as RUNNES_STATS=1 of runnes.
+//
+// It calls the core's libretro functions itself, not through nescore::Core:
+// as the baseline of the speed benchmark it must leave out everything the
+// host adds. It is the one place besides src/nescore that includes libretro.h.
 
 #include <dlfcn.h>
 #include <libretro.h>

@@ -1,6 +1,8 @@
 // The NES emulator core: a libretro shared library opened with dlopen and run
 // one video frame at a time. Both runnes and the editor's playback host the
-// core through this class; nothing else includes libretro.h.
+// core through this class. Only the core's host (core.cpp) and the bare
+// baseline runnes_bare (runnes/bare_loop.cpp, which calls the core directly
+// to measure the core alone) include libretro.h.
 #pragma once
 
 #include <cstddef>
