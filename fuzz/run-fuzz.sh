@@ -28,7 +28,7 @@ cmake -S "$source_dir" -B "$build_dir" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORBIX_FUZZ=ON -DVORBIX_BENCH=OFF >"$build_dir/configure.log" 2>&1 ||
     { cat "$build_dir/configure.log"; exit 1; }
-cmake --build "$build_dir" --target load_song_fuzz -j2
+cmake --build "$build_dir" --target load_song_fuzz text_import_fuzz -j2
 
 corpus="$build_dir/corpus-load-song"
 mkdir -p "$corpus"
@@ -37,3 +37,11 @@ echo "run-fuzz: load_song_fuzz for ${seconds} s"
     -max_total_time="$seconds" -max_len=66000 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build_dir/" \
     "$corpus" "$source_dir/fuzz/corpus"
+
+text_corpus="$build_dir/corpus-text-import"
+mkdir -p "$text_corpus"
+echo "run-fuzz: text_import_fuzz for ${seconds} s"
+"$build_dir/fuzz/text_import_fuzz" \
+    -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build_dir/text-" \
+    "$text_corpus" "$source_dir/tests/fixtures/text"

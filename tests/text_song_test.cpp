@@ -66,13 +66,16 @@ struct RandomSong {
 
     std::string text() {
         static const std::string Pieces[] = {
-            "a", "Z", " ", "\"", "\"\"", "\xC3\xA9", "\xE2\x99\xAA", ":", "#", "\t", "\n", "vbx c"};
+            "a", "Z", " ", "\"", "\"\"", "\xC3\xA9", "\xE2\x99\xAA", ":", "#", "|", "'", "vbx c"};
         std::string out;
         const int count = pick(0, 30);
         for (int i = 0; i < count; ++i) {
-            out += Pieces[pick(0, 11)];
+            const std::string& piece = Pieces[pick(0, 11)];
+            if (out.size() + piece.size() <= SongTextMaxBytes) {
+                out += piece;
+            }
         }
-        return out.substr(0, SongTextMaxBytes);
+        return out;
     }
 
     // Every effect digit with any parameter, notes of every pitch, cuts,
@@ -360,7 +363,8 @@ bool lineFitsGrammar(const std::string& line, std::string& kind) {
     static const std::string Int = "-?[0-9]+", Hex = "[0-9A-F]+", Str = "\"([^\"]|\"\")*\"";
     static const std::string Note = "([A-G][-#b][0-7]|[0-9A-F]-#|\\.\\.\\.|---|===)";
     static const std::string Channel =
-        " (" + Note + ") ([0-3][0-9A-F]|\\.\\.) ([0-9A-F]|\\.) ([0-9A-Z][0-9A-F]{2}|\\.\\.\\.)";
+        " (" + Note +
+        ") ([0-3][0-9A-F]|\\.\\.) ([0-9A-F]|\\.)( ([0-9A-Z][0-9A-F]{2}|\\.\\.\\.)){1,4}";
     static const std::vector<std::pair<const char*, std::regex>> Grammar = {
         {"comment", std::regex("(# .*|#)")},
         {"blank", std::regex("")},
@@ -399,22 +403,47 @@ TEST(TextSongTest, AnExportedTuneReadsLineByLineAsTheFormsGrammarHasIt) {
         s = Sequence{3, 1, 2, 0, {1, 2, 3}};
     }
     gSong.title = "A \"demo\"";
+    gSong.instruments[0].freqVar = 1;  // a sweep: a second effect column for the pulses
+    gSong.instruments[0].freqRng = 3;
     TextReport notSaid;
     const std::string text = exportSongText(notSaid);
     std::istringstream lines(text);
     std::string line, kind;
     std::map<std::string, int> kinds;
     int number = 0;
+    std::vector<int> columns;
     while (std::getline(lines, line)) {
         ++number;
         EXPECT_TRUE(lineFitsGrammar(line, kind)) << "line " << number << ": " << line;
         ++kinds[kind];
+        std::istringstream words(line);
+        std::string word;
+        if (kind == "COLUMNS") {
+            words >> word >> word;
+            for (int count = 0; words >> count;) {
+                columns.push_back(count);
+            }
+        }
+        if (kind == "ROW") {
+            // As many effects in each channel as COLUMNS says.
+            std::vector<int> effects;
+            while (words >> word) {
+                if (word == ":") {
+                    effects.push_back(-3);  // note, instrument and volume come first
+                } else if (!effects.empty()) {
+                    ++effects.back();
+                }
+            }
+            EXPECT_EQ(effects, columns) << "line " << number << ": " << line;
+        }
     }
     EXPECT_EQ(text.substr(0, text.find('\n')), TextExportHeader);
     EXPECT_EQ(kinds["TRACK"], 1);
     EXPECT_EQ(kinds["ORDER"], gSong.songLength);
     EXPECT_EQ(kinds["ROW"] % 64, 0);
     EXPECT_GE(kinds["MACRO"], 4);
+    EXPECT_NE(text.find("COLUMNS : 2 2 1 1 1"), std::string::npos);
+    EXPECT_NE(text.find(" I03"), std::string::npos) << "the sweep down, shift 3, on a note";
     const std::vector<std::string> said = notSaid.lines();
     EXPECT_FALSE(said.empty());
     for (const std::string& l : said) {

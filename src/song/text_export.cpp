@@ -23,6 +23,18 @@ std::string hex2(int value) {
     return text;
 }
 
+// The sweep effect of an instrument's sweep fields: H (the pitch rises,
+// negate set) or I, period then shift; "..." without one.
+std::string sweepText(const Instrument& fields) {
+    if (fields.freqVar == 0 || fields.freqRng == 0) {
+        return "...";
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%c%X%X", fields.hi2Lo != 0 ? 'H' : 'I', fields.freqCsp & 7,
+                  fields.freqRng & 7);
+    return text;
+}
+
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -311,7 +323,7 @@ std::string Writer::write() {
         place_ = {};
         place_.detail = "instrument " + std::to_string(n);
         if (fields.freqVar != 0) {
-            cannotSay("hardware sweeps");
+            cannotSay("hardware sweeps (written as Hxy/Ixy on the pulse notes that use them)");
         }
         char line[96];
         const int* m = macroIndex[n - 1];
@@ -319,9 +331,15 @@ std::string Writer::write() {
                       m[1], m[2], m[3], m[4], n);
         out += line;
     }
+    // An instrument's sweep is an effect there: Hxy (up) or Ixy (down) on
+    // each pulse note that plays it, in a second effect column.
+    bool sweeps = false;
+    for (int n = 1; n <= instruments; ++n) {
+        sweeps = sweeps || sweepText(gSong.instruments[n - 1]) != "...";
+    }
     out += "\n# Tracks\n\n";
     out += "TRACK  64 " + std::to_string(gSong.speed) + " " + std::to_string(NeutralTempo) +
-           " \"\"\nCOLUMNS : 1 1 1 1 1\n\n";
+           " \"\"\nCOLUMNS : " + (sweeps ? "2 2" : "1 1") + " 1 1 1\n\n";
     for (int e = 0; e < gSong.songLength; ++e) {
         const std::string p = hex2(gSong.orderList[e]);
         out += "ORDER " + hex2(e) + " : " + p + " " + p + " " + p + " " + p + " " + p + "\n";
@@ -332,13 +350,21 @@ std::string Writer::write() {
             continue;
         }
         out += "PATTERN " + hex2(k) + "\n";
+        int playing[2] = {0, 0};  // the pulse channels' instruments, from the pattern's top
         for (int r = 0; r < PatternRowCount; ++r) {
             out += "ROW " + hex2(r);
             for (int c = 0; c < ChannelCount; ++c) {
                 place_ = {};
                 place_.detail =
                     "pattern " + hex2(k) + ", row " + hex2(r) + ", channel " + std::to_string(c);
-                out += " : " + cellText(cellAt(k, r, c), c);
+                const Cell& cell = cellAt(k, r, c);
+                out += " : " + cellText(cell, c);
+                if (sweeps && c < 2) {
+                    playing[c] = instrumentNumber(cell) != 0 ? instrumentNumber(cell) : playing[c];
+                    const bool swept = isPitchedNote(cell) && playing[c] != 0;
+                    out += " " + (swept ? sweepText(gSong.instruments[playing[c] - 1])
+                                        : std::string("..."));
+                }
             }
             out += " : ... .. . ...\n";
         }

@@ -24,24 +24,41 @@ constexpr int FullVolume = 15;
 
 // ---- the file as text -------------------------------------------------------
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isUtf8(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int extra = byte < 0x80         ? 0
-                          : (byte >> 5) == 6  ? 1
-                          : (byte >> 4) == 14 ? 2
-                          : (byte >> 3) == 30 ? 3
-                                              : -1;
-        if (extra < 0 || (extra > 0 && byte < 0xC2) || i + extra >= text.size() + (extra == 0)) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        uint32_t least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3, least = 0x10000;
+        } else {
             return false;
         }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) >> 6) != 2) {
+        if (text.size() - i <= extra) {
+            return false;
+        }
+        uint32_t code = lead & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
                 return false;
             }
+            code = code << 6 | (next & 0x3F);
         }
-        i += static_cast<size_t>(extra) + 1;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += extra + 1;
     }
     return true;
 }
@@ -620,7 +637,11 @@ bool Importer::mapEffect(const std::string& text, int channel, uint8_t& digit, u
             return true;
         case 'H':
         case 'I':
-            report_.add("dropped", "hardware sweeps (Hxy, Ixy)|sweeps", place_);
+            // Our own export writes an instrument's sweep so; the carried
+            // fields hold it.
+            if (!own_) {
+                report_.add("dropped", "hardware sweeps (Hxy, Ixy)|sweeps", place_);
+            }
             return false;
         case 'W':
         case 'X':
@@ -1218,12 +1239,20 @@ bool Importer::runOwn(SongImage& song) {
     return true;
 }
 
-// Texts of at most 255 bytes, cut at a character boundary.
-std::string songText(const std::string& text, const char* which, TextReport& report) {
-    if (text.size() <= 255) {
+// Texts of at most 255 bytes, cut at a character boundary, without control
+// characters (a song's texts hold none).
+std::string songText(const std::string& given, const char* which, TextReport& report) {
+    std::string text = given;
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = ' ';
+            report.add("changed", "control characters in texts written as spaces|text spaces");
+        }
+    }
+    if (text.size() <= SongTextMaxBytes) {
         return text;
     }
-    size_t cut = 255;
+    size_t cut = SongTextMaxBytes;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) >> 6) == 2) {
         --cut;
     }
