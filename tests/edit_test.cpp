@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -73,8 +74,8 @@ protected:
 
     static std::string noteText(int row, int channel, int pattern = 0) {
         const Cell& cell = cellAt(pattern, row, channel);
-        if (cell.note == 0) {
-            return "---";
+        if (cell.note == 0 || cell.note == NoteCut || cell.note == NoteRelease) {
+            return cell.note == NoteCut ? "^^^" : cell.note == NoteRelease ? "===" : "---";
         }
         static const char* names[] = {"",   "C#", "D-", "D#", "E-", "F-", "F#",
                                       "G-", "G#", "A-", "A#", "B-", "C-"};
@@ -130,7 +131,10 @@ TEST_F(EditTest, EveryKindOfChangeIsUndoneAndRedone) {
         SetUp();
         ASSERT_TRUE(resetProgramState());
         cellAt(3, 5, 2) = {4, 3, 0, 2, 0, 0, 0};
+        cellAt(3, 6, 2) = {NoteCut, 0, 0, 2, 4, 3, 7};
         gSong.instruments[1].volume = 9;
+        gSong.sequences[1][SequenceVolume] = {3, 0, 1, 0, {15, 9, 4}};
+        gSong.title = "Other";
         ASSERT_TRUE(saveSong(song.c_str()));
         ASSERT_TRUE(resetProgramState());
         resetEditSession();
@@ -341,6 +345,38 @@ TEST(HistoryTest, KeepsItsNewestStepsWithinItsBounds) {
     }
     EXPECT_LE(small.memoryBytes(), 64u * 1024 + PatternCellBytes * sizeof(ByteEdit));
     EXPECT_GE(small.undoSteps(), 1u);
+}
+
+TEST(HistoryTest, SequencesAndTextsAreUndoneAndRedoneWithTheCells) {
+    ASSERT_TRUE(resetProgramState());
+    History history;
+    history.reset();
+    const EditPlace place = {};
+    std::vector<std::vector<uint8_t>> states = {songSnapshot()};
+    const auto step = [&](const std::function<void()>& change) {
+        change();
+        ASSERT_TRUE(history.record(place));
+        states.push_back(songSnapshot());
+    };
+    step([] { gSong.sequences[30][SequenceDuty] = {2, 0, SequenceNoPoint, 0, {1, 3}}; });
+    step([] { gSong.title = "Rondo"; });
+    step([] {
+        gSong.sequences[0][SequenceArpeggio].steps[251] = -64;
+        gSong.author = "\xC3\xA9l\xC3\xA8ve";
+        cellAt(31, 63, 3).note = NoteRelease;
+    });
+    step([] { gSong.title.clear(); });
+    EXPECT_FALSE(history.record(place)) << "a step with nothing changed";
+    EditPlace shown;
+    const DocumentChange* document;
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(history.undo(shown, document));
+        EXPECT_EQ(songSnapshot(), states[i - 1]) << "undo to state " << i - 1;
+    }
+    for (size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(history.redo(shown, document));
+        EXPECT_EQ(songSnapshot(), states[i]) << "redo to state " << i;
+    }
 }
 
 // ---------------------------------------------------------------- selection
@@ -579,6 +615,22 @@ TEST(ClipboardTextTest, ReadsItsOwnFormAndRefusesAnythingElse) {
         EXPECT_FALSE(parseBlockText(text, untouched)) << text;
         EXPECT_EQ(untouched.rows, 2);
     }
+    // Cut and release notes and every effect digit travel as the view shows them.
+    const std::string kinds =
+        "Vorbix block: note instrument effect\n^^^ 03 437\n=== -- EC1\n--- -- B02\n";
+    ASSERT_TRUE(parseBlockText(kinds, block));
+    EXPECT_EQ(block.cells[0].note, NoteCut);
+    EXPECT_EQ(instrumentNumber(block.cells[1]), 3);
+    EXPECT_EQ(block.cells[2].effect, 4);
+    EXPECT_EQ(block.cells[3].note, NoteRelease);
+    EXPECT_EQ(block.cells[5].effect, 0xE);
+    EXPECT_EQ(block.cells[8].effect, 0xB);
+    EXPECT_EQ(blockText(block), kinds);
+    for (const char* damaged :
+         {"Vorbix block: note\n^^\n", "Vorbix block: note\n^^^1\n", "Vorbix block: note\n==-\n"}) {
+        ClipBlock untouched = block;
+        EXPECT_FALSE(parseBlockText(damaged, untouched)) << damaged;
+    }
     std::string tooLong = "Vorbix block: note\n";
     for (int i = 0; i < 65; ++i) {
         tooLong += "---\n";
@@ -729,10 +781,21 @@ TEST_F(EditTest, TransposeKeepsNotesWithinTheEditorsRange) {
         const char* expected;
     };
     const Case cases[] = {
-        {12, 3, "a", KeyQ, "C#4"},  {1, 4, "a", KeyA, "C-3"},   {5, 2, "as", KeyQ, "F-3"},
-        {5, 2, "As", KeyA, "F-1"},  {12, 7, "a", KeyQ, "C-7"},  {11, 7, "a", KeyQ, "C-7"},
-        {1, 0, "a", KeyA, "C#0"},   {2, 0, "a", KeyA, "C#0"},   {1, 7, "as", KeyQ, "C#7"},
-        {12, 6, "as", KeyQ, "C-7"}, {11, 0, "as", KeyA, "B-0"}, {12, 0, "as", KeyA, "C-0"},
+        {12, 3, "a", KeyQ, "C#4"},
+        {1, 4, "a", KeyA, "C-3"},
+        {5, 2, "as", KeyQ, "F-3"},
+        {5, 2, "As", KeyA, "F-1"},
+        {12, 7, "a", KeyQ, "C-7"},
+        {11, 7, "a", KeyQ, "C-7"},
+        {1, 0, "a", KeyA, "C#0"},
+        {2, 0, "a", KeyA, "C#0"},
+        {1, 7, "as", KeyQ, "C#7"},
+        {12, 6, "as", KeyQ, "C-7"},
+        {11, 0, "as", KeyA, "B-0"},
+        {12, 0, "as", KeyA, "C-0"},
+        // A cut and a release have no pitch to move: they stay.
+        {NoteCut, 0, "a", KeyQ, "^^^"},
+        {NoteRelease, 0, "as", KeyA, "==="},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chord) + " " + std::to_string(c.note) + "/" +

@@ -47,6 +47,21 @@ protected:
     ScratchDir dir;
 };
 
+TEST_F(RecoveryTest, TheCopyKeepsWhatOnlyTheSecondFormHolds) {
+    RecoveryCopy copy;
+    std::string error;
+    ASSERT_TRUE(copy.open(state(), error)) << error;
+    cellAt(0, 0, 0) = {NoteCut, 0, 0, 0, 0, 0, 0};
+    cellAt(0, 1, 0) = {3, 2, 0, 1, 4, 3, 7};
+    gSong.sequences[2][SequencePitch] = {4, 1, 2, 0, {-1, -2, 3, 4}};
+    gSong.copyright = "2026 \xC2\xA9";
+    copy.update(100, true, 2);
+    const std::vector<uint8_t> before = songSnapshot();
+    ASSERT_TRUE(resetProgramState());
+    ASSERT_TRUE(loadSong(copy.path().c_str()));
+    EXPECT_EQ(songSnapshot(), before) << "the recovered song lost a part";
+}
+
 TEST_F(RecoveryTest, WrittenAtOnceThenAtMostOnceASecondAndRemovedWhenSaved) {
     RecoveryCopy copy;
     std::string error;

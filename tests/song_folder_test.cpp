@@ -36,6 +36,8 @@ TEST(SongFolderTest, ListsFoldersFirstThenSongsByNameAnyCase) {
     std::copy_n("VBX\x10", 4, song.begin());
     testing::writeBytes(dir.file("tune"), song);  // a song saved under a name of its own
     testing::writeBytes(dir.file("tune.bak"), testing::Bytes(779));  // no song's first bytes
+    song.resize(40000);
+    testing::writeBytes(dir.file("second"), song);  // as long as only the second form can be
     song.resize(SongFileLargestBytes + 1);
     testing::writeBytes(dir.file("large"), song);                     // too large to be one
     testing::writeBytes(dir.file(".hidden.vbx"), testing::Bytes(3));  // hidden
@@ -54,7 +56,7 @@ TEST(SongFolderTest, ListsFoldersFirstThenSongsByNameAnyCase) {
     EXPECT_EQ(folder.error, "");
     EXPECT_EQ(listing(folder),
               "../ folder.vbx/ Songs/ to-zeta/ zeta/ Alpha.VBX:9 beta.vbx:779 gamma.Vbx:24868 "
-              "link.vbx:779 tune:779 ");
+              "link.vbx:779 second:40000 tune:779 ");
 }
 
 TEST(SongFolderTest, AnUnreadableFolderGivesOnlyTheWayUpAndAReason) {

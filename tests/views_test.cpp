@@ -137,6 +137,12 @@ TEST_F(ViewTest, CellsShowTheirFieldsInTheSchemeColours) {
         {{9, 2, 0, 1, 15, 0, 6}, 16, "A-2#01#F06", {bN, bN, bN, K, bI, bI, K, bN, bN, bN}},
         {{0, 0, 0, 0, 0, 0, 0}, 56, "---#--#---", {bP, bP, bP, K, bP, bP, K, bP, bP, bP}},
         {{6, 0, 0, 3, 1, 10, 11}, 0, "F#0#03#1AB", {N, N, N, K, I, I, K, N, N, N}},
+        // A cut and a release in the note's colour, their instrument hidden.
+        {{NoteCut, 0, 0, 3, 4, 3, 7}, 5, "^^^#--#437", {N, N, N, K, P, P, K, N, N, N}},
+        {{NoteRelease, 0, 1, 2, 14, 12, 1},
+         16,
+         "===#--#EC1",
+         {bN, bN, bN, K, bP, bP, K, bN, bN, bN}},
     };
     for (const auto& c : cases) {
         for (int channel = 0; channel < ChannelCount; ++channel) {

@@ -14,6 +14,9 @@ constexpr const char* FieldKindNames[FieldsPerChannel] = {"note", "instrument", 
 constexpr const char NoteTexts[13][3] = {"--", "C#", "D-", "D#", "E-", "F-", "F#",
                                          "G-", "G#", "A-", "A#", "B-", "C-"};
 constexpr char Hex[] = "0123456789ABCDEF";
+// A cut and a release as the pattern view shows them.
+constexpr const char* CutText = "^^^";
+constexpr const char* ReleaseText = "===";
 
 int kindOf(int field) { return field % FieldsPerChannel; }
 
@@ -54,7 +57,13 @@ std::string fieldText(const Cell& cell, int kind) {
     std::string text;
     switch (kind) {
         case NoteField:
-            if (cell.note == 0 || cell.note > 12) {
+            if (cell.note == NoteCut) {
+                return CutText;
+            }
+            if (cell.note == NoteRelease) {
+                return ReleaseText;
+            }
+            if (!isPitchedNote(cell)) {
                 return "---";
             }
             text = NoteTexts[cell.note];
@@ -93,6 +102,10 @@ bool parseField(const std::string& text, int kind, Cell& cell) {
     switch (kind) {
         case NoteField: {
             if (text == "---") {
+                return true;
+            }
+            if (text == CutText || text == ReleaseText) {
+                cell.note = text == CutText ? NoteCut : NoteRelease;
                 return true;
             }
             if (text.size() != 3 || text[2] < '0' || text[2] > '7') {
@@ -392,7 +405,7 @@ int setBlockInstrument(int pattern, const BlockRect& rect, int instrument) {
             const bool selected =
                 (noteField >= rect.firstField && noteField <= rect.lastField) ||
                 (instrumentField >= rect.firstField && instrumentField <= rect.lastField);
-            if (!selected || cell.note == 0) {
+            if (!selected || !isPitchedNote(cell)) {
                 continue;
             }
             cell.instrumentHigh = static_cast<uint8_t>((instrument >> 4) & 1);

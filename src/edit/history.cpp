@@ -6,6 +6,22 @@
 
 namespace vorbix {
 
+namespace {
+
+SongTexts songTexts() { return {gSong.title, gSong.author, gSong.copyright}; }
+
+void putSongTexts(const SongTexts& texts) {
+    gSong.title = texts.title;
+    gSong.author = texts.author;
+    gSong.copyright = texts.copyright;
+}
+
+size_t textsBytes(const SongTexts& texts) {
+    return texts.title.capacity() + texts.author.capacity() + texts.copyright.capacity();
+}
+
+}  // namespace
+
 History::History(size_t maxSteps, size_t budgetBytes)
     : maxSteps_(maxSteps < 1 ? 1 : maxSteps), budgetBytes_(budgetBytes) {}
 
@@ -17,6 +33,8 @@ void History::reset() {
     steps_.clear();
     position_ = 0;
     documents_.clear();
+    shadowTexts_ = songTexts();
+    texts_.clear();
     baseState_ = nextSerial_++;
 }
 
@@ -30,6 +48,10 @@ size_t History::memoryBytes() const {
         bytes += sizeof serial + sizeof document + document.nameBefore.capacity() +
                  document.nameAfter.capacity();
     }
+    for (const auto& [serial, change] : texts_) {
+        bytes +=
+            sizeof serial + sizeof change + textsBytes(change.before) + textsBytes(change.after);
+    }
     return bytes;
 }
 
@@ -39,7 +61,7 @@ void History::dropRedoSteps() {
     }
     edits_.resize(steps_[position_].firstEdit - editsBase_);
     for (size_t i = position_; i < steps_.size(); ++i) {
-        documents_.erase(steps_[i].serial);
+        forget(steps_[i].serial);
     }
     steps_.resize(position_);
 }
@@ -48,10 +70,15 @@ void History::dropOldest() {
     const Step& oldest = steps_.front();
     edits_.erase(edits_.begin(), edits_.begin() + oldest.editCount);
     editsBase_ += oldest.editCount;
-    documents_.erase(oldest.serial);
+    forget(oldest.serial);
     baseState_ = oldest.serial;
     steps_.pop_front();
     --position_;
+}
+
+void History::forget(uint32_t serial) {
+    documents_.erase(serial);
+    texts_.erase(serial);
 }
 
 // Appends an edit for each byte in [from, to) that differs from the copy.
@@ -78,7 +105,8 @@ bool History::songDiffers() const {
         }
     }
     return std::memcmp(gSong.sequences, shadow_.data() + SongBytesSequences,
-                       sizeof gSong.sequences) != 0;
+                       sizeof gSong.sequences) != 0 ||
+           !(songTexts() == shadowTexts_);
 }
 
 bool History::record(const EditPlace& place, const DocumentChange* document) {
@@ -107,6 +135,11 @@ bool History::record(const EditPlace& place, const DocumentChange* document) {
         sequence += SequenceBytes;
     }
     const uint32_t serial = nextSerial_++;
+    SongTexts texts = songTexts();
+    if (!(texts == shadowTexts_)) {
+        texts_[serial] = {shadowTexts_, texts};
+        shadowTexts_ = std::move(texts);
+    }
     steps_.push_back({editsBase_ + editsBefore, static_cast<uint32_t>(edits_.size() - editsBefore),
                       serial, place});
     ++position_;
@@ -130,6 +163,10 @@ bool History::undo(EditPlace& place, const DocumentChange*& document) {
         *songByte(edit.offset) = edit.before;
         shadow_[edit.offset] = edit.before;
     }
+    if (const auto change = texts_.find(step.serial); change != texts_.end()) {
+        putSongTexts(change->second.before);
+        shadowTexts_ = change->second.before;
+    }
     --position_;
     place = step.place;
     const auto found = documents_.find(step.serial);
@@ -147,6 +184,10 @@ bool History::redo(EditPlace& place, const DocumentChange*& document) {
         const ByteEdit& edit = edits_[i];
         *songByte(edit.offset) = edit.after;
         shadow_[edit.offset] = edit.after;
+    }
+    if (const auto change = texts_.find(step.serial); change != texts_.end()) {
+        putSongTexts(change->second.after);
+        shadowTexts_ = change->second.after;
     }
     ++position_;
     place = step.place;

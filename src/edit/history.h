@@ -33,6 +33,15 @@ struct ByteEdit {
 };
 static_assert(sizeof(ByteEdit) == 8, "a ByteEdit is eight bytes");
 
+// The song's title, author and copyright, as a step found them and left them.
+struct SongTexts {
+    std::string title, author, copyright;
+    bool operator==(const SongTexts&) const = default;
+};
+struct TextsChange {
+    SongTexts before, after;
+};
+
 // What a step changed besides the Song's bytes: the song file it belongs to
 // and the state (see History::state) that matches that file.
 struct DocumentChange {
@@ -85,6 +94,7 @@ private:
     void dropOldest();
     bool songDiffers() const;
     void findChanges(int from, int to);
+    void forget(uint32_t serial);
 
     size_t maxSteps_, budgetBytes_;
     std::vector<uint8_t> shadow_;  // the Song as of the last record, undo or redo
@@ -93,6 +103,8 @@ private:
     std::deque<Step> steps_;
     size_t position_ = 0;  // steps_[0, position_) are done; the rest can be redone
     std::map<uint32_t, DocumentChange> documents_;
+    SongTexts shadowTexts_;                  // the texts as of the last record
+    std::map<uint32_t, TextsChange> texts_;  // by step, for the steps that changed them
     uint32_t nextSerial_ = 1;
     uint32_t baseState_ = 0;  // the state before steps_.front()
 };

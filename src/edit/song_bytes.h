@@ -1,8 +1,9 @@
 // The Song seen as one run of bytes, so that a change to any part of it (a
-// Cell field, an Instrument field, an OrderList entry, the length) is named by
-// one number. The order is fixed: the 32 Patterns' Cells, the OrderList,
-// songLength and speed as their four bytes in memory, the 31 Instruments,
-// their sequences (instrument by instrument, kind by kind).
+// Cell field, an Instrument field, an OrderList entry, the length, a sequence
+// step) is named by one number. The order is fixed: the 32 Patterns' Cells,
+// the OrderList, songLength and speed as their four bytes in memory, the 31
+// Instruments, their 124 Sequences. The texts are no part of it (their
+// length is not fixed): the history keeps them beside it.
 #pragma once
 
 #include <cstdint>

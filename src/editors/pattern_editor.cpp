@@ -101,10 +101,10 @@ void typeIntoPattern() {
             typeDigit(&Cell::octave, 7, isPitchedNote(cell));
             break;
         case 2:
-            typeDigit(&Cell::instrumentHigh, 1, cell.note != 0);
+            typeDigit(&Cell::instrumentHigh, 1, isPitchedNote(cell));
             break;
         case 3:
-            typeDigit(&Cell::instrumentLow, 15, cell.note != 0);
+            typeDigit(&Cell::instrumentLow, 15, isPitchedNote(cell));
             break;
         case 4: {
             const int digit = hexDigitForKey(gEditor.currentKey, 15);

@@ -98,15 +98,21 @@ void drawPatternRow(int row, int y, const ColourScheme& scheme) {
     for (int c = 0; c < ChannelCount; ++c) {
         const int x = ChannelWidth * c;
         const Cell& cell = cellAt(gEditor.currentPattern, row, c);
-        if (cell.note == 0 || cell.note > 12) {
+        if (cell.note == NoteCut || cell.note == NoteRelease) {
+            const char mark = cell.note == NoteCut ? '^' : '=';
+            for (int i = 0; i < 3; ++i) {
+                putCell(x + i, y, static_cast<uint8_t>(mark), scheme.note, Black, 0);
+            }
+        } else if (!isPitchedNote(cell)) {
             putPlaceholders(x, y, 3, scheme.placeholder);
         } else {
             putCell(x, y, NoteNames[cell.note][0], scheme.note, Black, 0);
             putCell(x + 1, y, NoteNames[cell.note][1], scheme.note, Black, 0);
             putCell(x + 2, y, HexDigits[cell.octave & 15], scheme.note, Black, 0);
         }
-        // An empty note never shows the instrument that Space stored with it.
-        if (cell.note == 0 || (cell.instrumentHigh == 0 && cell.instrumentLow == 0)) {
+        // An empty note, a cut or a release never shows the instrument that
+        // Space stored with it.
+        if (!isPitchedNote(cell) || (cell.instrumentHigh == 0 && cell.instrumentLow == 0)) {
             putPlaceholders(x + 4, y, 2, scheme.placeholder);
         } else {
             putCell(x + 4, y, HexDigits[cell.instrumentHigh & 15], scheme.instrument, Black, 0);
