@@ -34,8 +34,6 @@ constexpr int Rows = PatternRowCount;
 constexpr int Channels = ChannelCount;
 constexpr int MaxPatterns = PatternCount;
 constexpr size_t RowBytes = size_t(PackedCellBytes) * ChannelCount;
-constexpr uint8_t CodeSpeed = EffectCodeTable[0xF];
-constexpr uint8_t CodeBreak = EffectCodeTable[0xD];
 
 const std::string& orUnknown(const std::string& text) {
     static const std::string unknown = UnknownText;
@@ -127,6 +125,38 @@ void appendMetadata(std::vector<uint8_t>& out, const NsfTexts& texts, const Song
     appendChunk(out, "NEND", {});
 }
 
+// Where each stored pattern's CELX block lies (0 for none), found as the
+// player finds it: the extension at the first form's announced end, its chunk
+// headers walked from there, at most CelxChunksLooked of them.
+constexpr int CelxChunksLooked = 4;
+std::vector<size_t> cellExtrasBlocks(const uint8_t* song, size_t size, size_t offsets,
+                                     int patterns) {
+    std::vector<size_t> blocks(size_t(patterns), 0);
+    size_t at = offsets + size_t(2 + PackedPatternBytes) * size_t(patterns);
+    if (at + SongExtensionHeaderBytes > size ||
+        std::memcmp(song + at, SongExtensionMagic, sizeof SongExtensionMagic) != 0) {
+        return blocks;
+    }
+    at += SongExtensionHeaderBytes;
+    for (int look = 0; look < CelxChunksLooked && at + SongChunkHeaderBytes <= size; ++look) {
+        if (song[at] == 0) {
+            break;
+        }
+        const size_t length = size_t(song[at + 4] | song[at + 5] << 8);
+        if (std::memcmp(song + at, CellExtrasChunkId, sizeof CellExtrasChunkId) == 0) {
+            for (int k = 0; k < patterns; ++k) {
+                const size_t entry = at + SongChunkHeaderBytes + 2 * size_t(k);
+                if (entry + 1 < size) {
+                    blocks[size_t(k)] = size_t(song[entry] | song[entry + 1] << 8);
+                }
+            }
+            break;
+        }
+        at += SongChunkHeaderBytes + length;
+    }
+    return blocks;
+}
+
 }  // namespace
 
 int32_t SongPlayTime::milliseconds() const {
@@ -147,6 +177,8 @@ SongPlayTime songPlayTime(const uint8_t* song, size_t size) {
     const size_t offsets = orders + size_t(length);
     auto byteAt = [&](size_t at) -> int { return at < size ? song[at] : -1; };
 
+    const std::vector<size_t> blocks = cellExtrasBlocks(song, size, offsets, patterns);
+
     int speed = song[HeaderSpeed] == 0 ? 6 : song[HeaderSpeed];
     int order = 0;
     int row = 0;
@@ -159,23 +191,32 @@ SongPlayTime songPlayTime(const uint8_t* song, size_t size) {
         const int lo = byteAt(offsets + 2 * size_t(pattern));
         const int hi = byteAt(offsets + 2 * size_t(pattern) + 1);
         int breakRow = -1;
+        int jumpOrder = -1;
         int newSpeed = 0;
         bool stop = false;
         if (pattern >= 0 && pattern < patterns && pattern < MaxPatterns && lo >= 0 && hi >= 0) {
             const size_t rowAt = size_t(lo | hi << 8) + RowBytes * size_t(row);
+            const size_t block = blocks[size_t(pattern)];
             for (int c = 0; c < Channels; ++c) {
                 const int command = byteAt(rowAt + 3 * size_t(c) + 1);
                 const int param = byteAt(rowAt + 3 * size_t(c) + 2);
                 if (command < 0 || param < 0) {
                     break;
                 }
-                const uint8_t code = uint8_t(command >> player::CellEffectShift);
-                if (code == CodeSpeed && param == 0) {
+                // The digit as typed where the pattern has a CELX block, as
+                // the player takes it.
+                const int extra = block != 0 ? byteAt(block + size_t(4 * row + c)) : -1;
+                const int digit = extra >= 0
+                                      ? (extra & CellExtraEffectMask)
+                                      : EffectFromCodeTable[command >> player::CellEffectShift];
+                if (digit == 0xF && param == 0) {
                     stop = true;
-                } else if (code == CodeSpeed) {
+                } else if (digit == 0xF) {
                     newSpeed = param;
-                } else if (code == CodeBreak) {
+                } else if (digit == 0xD) {
                     breakRow = param < Rows ? param : Rows - 1;
+                } else if (digit == 0xB) {
+                    jumpOrder = param < length ? param : 0;
                 }
             }
         }
@@ -194,7 +235,10 @@ SongPlayTime songPlayTime(const uint8_t* song, size_t size) {
             return time;
         }
         time.frames += speed;
-        if (breakRow >= 0) {
+        if (jumpOrder >= 0) {
+            order = jumpOrder;
+            row = breakRow >= 0 ? breakRow : 0;
+        } else if (breakRow >= 0) {
             row = breakRow;
             order = order + 1 < length ? order + 1 : 0;
         } else if (++row == Rows) {

@@ -163,6 +163,33 @@ INSTANTIATE_TEST_SUITE_P(
                          s.set(1, 20, 0, effect(0xD, 8));
                      },
                      64 * 6 + 21 * 6, false},
+        // Bxx: on at entry xx, row 0, or at the row of a Dxy on the same row.
+        PlayTimeCase{"jumpBackToTheFirstEntryLoopsThere",
+                     [](SongBytes& s) {
+                         s.orders = {0, 1, 2};
+                         s.set(1, 9, 1, effect(0xB, 0));
+                     },
+                     64 * 6 + 10 * 6, false},
+        PlayTimeCase{"jumpForwardSkipsAnEntry",
+                     [](SongBytes& s) {
+                         s.orders = {0, 1, 2};
+                         s.set(0, 3, 0, effect(0xB, 2));
+                     },
+                     4 * 6 + 64 * 6, false},
+        PlayTimeCase{"jumpWithABreakRowLoopsIntoTheMiddle",
+                     [](SongBytes& s) {
+                         s.orders = {0, 1};
+                         s.set(1, 9, 1, effect(0xB, 1));
+                         s.set(1, 9, 2, effect(0xD, 4));
+                     },
+                     64 * 6 + 10 * 6, false},
+        PlayTimeCase{"jumpPastTheEndGoesToEntry0",
+                     [](SongBytes& s) {
+                         s.orders = {0, 1};
+                         s.set(0, 0, 1, effect(0xF, 2));
+                         s.set(1, 1, 3, effect(0xB, 0x40));
+                     },
+                     64 * 2 + 2 * 2, false},
         PlayTimeCase{"stopAtRowTen", [](SongBytes& s) { s.set(0, 10, 3, effect(0xF, 0)); }, 10 * 6,
                      true},
         PlayTimeCase{"stopInTheSecondEntry",
