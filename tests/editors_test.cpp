@@ -24,7 +24,7 @@ constexpr uint8_t Left = 75, Right = 77, Up = 72, Down = 80, Tab = 15, Insert = 
                   Delete = 83, PageDown = 81, PageUp = 73, Home = 71, End = 79;
 constexpr uint8_t KeyZ = 44, KeyQ = 16, KeyY = 21, KeyB = 48, KeyA = 30, KeyF = 33, KeyE = 18,
                   KeyP = 25, Key0 = 11, Key1 = 2, Key2 = 3, Key7 = 8, Key8 = 9, Key9 = 10,
-                  Space = 57;
+                  Space = 57, Equals = 13;
 
 class EditorTest : public ::testing::Test {
 protected:
@@ -249,10 +249,16 @@ TEST_F(EditorTest, TypedNoteStoresOctaveAndInstrumentAndKeepsTheEffect) {
         uint8_t key;
         Cell expected;
     } cases[] = {
-        {0, 1, KeyZ, {12, 0, 0, 1, 7, 8, 9}},  {3, 1, KeyY, {9, 5, 0, 1, 7, 8, 9}},
-        {7, 1, KeyQ, {12, 0, 0, 1, 7, 8, 9}},  {6, 1, Key9, {1, 1, 0, 1, 7, 8, 9}},
-        {2, 17, KeyP, {4, 5, 1, 1, 7, 8, 9}},  {4, 31, KeyB, {7, 5, 1, 15, 7, 8, 9}},
+        {0, 1, KeyZ, {12, 0, 0, 1, 7, 8, 9}},
+        {3, 1, KeyY, {9, 5, 0, 1, 7, 8, 9}},
+        {7, 1, KeyQ, {12, 0, 0, 1, 7, 8, 9}},
+        {6, 1, Key9, {1, 1, 0, 1, 7, 8, 9}},
+        {2, 17, KeyP, {4, 5, 1, 1, 7, 8, 9}},
+        {4, 31, KeyB, {7, 5, 1, 15, 7, 8, 9}},
         {5, 16, Space, {0, 5, 1, 0, 7, 8, 9}},
+        // A cut and a release take the instrument digits as the empty note does.
+        {5, 16, Key1, {NoteCut, 0, 1, 0, 7, 8, 9}},
+        {3, 2, Equals, {NoteRelease, 0, 0, 2, 7, 8, 9}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(resetProgramState());
@@ -405,6 +411,12 @@ TEST_F(EditorTest, TypedNoteSoundsItsPitchAndSpaceSoundsNothing) {
     EXPECT_EQ(platform_.toneLog().size(), 1u) << "Space sounded a tone";
     EXPECT_EQ(gEditor.previewStartTick, 40);
     EXPECT_EQ(cellAt(0, 1, 0).note, 0);
+
+    pattern(Key1);
+    pattern(Equals);
+    EXPECT_EQ(platform_.toneLog().size(), 1u) << "a cut or a release sounded a tone";
+    EXPECT_EQ(cellAt(0, 2, 0).note, NoteCut);
+    EXPECT_EQ(cellAt(0, 3, 0).note, NoteRelease);
 }
 
 // --------------------------------------------------------- instrument editor

@@ -211,7 +211,7 @@ constexpr KeyRow KeyTable[] = {
      PatternArea, "Z S X D C V G B H N J M", "notes from the base octave"},
     {NoKey, Alone, PatternEditor, Dispatch, nullptr,
      PatternArea, "Q 2 W 3 E R 5 T 6 Y 7 U I 9 O 0 P", "notes an octave higher"},
-    {NoKey, Alone, PatternEditor, Dispatch, nullptr, PatternArea, "Space", "an empty note"},
+    {NoKey, Alone, PatternEditor, Dispatch, nullptr, PatternArea, "Space 1 =", "empty, cut, release"},
     {NoKey, Alone, PatternEditor, Dispatch, nullptr, PatternArea, "0..9, A..F", "hex digits into the fields"},
     {scanCode("1"), AltOnly, Anywhere, Dispatch, editStepKey,
      PatternArea, "Alt + 0..9", "edit step: rows an entry moves down"},

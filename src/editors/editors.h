@@ -11,7 +11,7 @@ namespace vorbix {
 
 struct NoteKey {
     uint8_t scanCode;
-    uint8_t note;          // 0..12
+    uint8_t note;          // 0..12, NoteCut or NoteRelease
     uint8_t octaveOffset;  // 0..3
 };
 struct HexKey {
@@ -19,7 +19,7 @@ struct HexKey {
     uint8_t digit;  // 0..15
 };
 
-constexpr int NoteKeyCount = 30;
+constexpr int NoteKeyCount = 32;
 constexpr int HexKeyCount = 16;
 extern const NoteKey NoteKeyTable[NoteKeyCount];
 extern const HexKey HexKeyTable[HexKeyCount];

@@ -7,7 +7,9 @@
 namespace vorbix {
 
 // Two piano rows: Z..M with S..J the octave from offset 0's C- upward, Q..P
-// with 2..0 the next one and a half. Space is the empty note.
+// with 2..0 the next one and a half. 1 is a cut, = a release, Space the
+// empty note.
+// clang-format off
 const NoteKey NoteKeyTable[NoteKeyCount] = {
     {scanCode("2"), 1, 2},  {scanCode("3"), 3, 2},  {scanCode("5"), 6, 2},
     {scanCode("6"), 8, 2},  {scanCode("7"), 10, 2}, {scanCode("9"), 1, 3},
@@ -18,8 +20,11 @@ const NoteKey NoteKeyTable[NoteKeyCount] = {
     {scanCode("D"), 3, 1},  {scanCode("G"), 6, 1},  {scanCode("H"), 8, 1},
     {scanCode("J"), 10, 1}, {scanCode("Z"), 12, 0}, {scanCode("X"), 2, 1},
     {scanCode("C"), 4, 1},  {scanCode("V"), 5, 1},  {scanCode("B"), 7, 1},
-    {scanCode("N"), 9, 1},  {scanCode("M"), 11, 1}, {scanCode("Space"), 0, 0},
+    {scanCode("N"), 9, 1},  {scanCode("M"), 11, 1},
+    {scanCode("1"), NoteCut, 0}, {scanCode("Equals"), NoteRelease, 0},
+    {scanCode("Space"), 0, 0},
 };
+// clang-format on
 
 const HexKey HexKeyTable[HexKeyCount] = {
     {scanCode("1"), 1},  {scanCode("2"), 2},  {scanCode("3"), 3},  {scanCode("4"), 4},
@@ -149,12 +154,15 @@ int hexDigitForKey(uint8_t scanCode, int largest) {
 
 void storeTypedNote(int note, int octaveOffset) {
     Cell& cell = cellUnderCursor();
-    const int octave = (gEditor.baseOctave + octaveOffset) & 7;
+    // A cut or a release has no pitch: octave 0, and nothing to hear.
+    const bool pitched = note >= 1 && note <= 12;
+    const bool kind = note == NoteCut || note == NoteRelease;
+    const int octave = kind ? 0 : (gEditor.baseOctave + octaveOffset) & 7;
     cell.note = static_cast<uint8_t>(note);
     cell.octave = static_cast<uint8_t>(octave);
     cell.instrumentHigh = static_cast<uint8_t>((gEditor.currentInstrument >> 4) & 15);
     cell.instrumentLow = static_cast<uint8_t>(gEditor.currentInstrument & 15);
-    if (note != 0) {
+    if (pitched) {
         previewTypedNote(note, octaveOffset);
     }
 }
