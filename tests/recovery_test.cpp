@@ -19,6 +19,7 @@
 #include "platform/headless/headless.h"
 #include "preview/preview.h"
 #include "screen/console.h"
+#include "screen/files_panel.h"
 #include "song/song.h"
 #include "song/song_codec.h"
 #include "song/song_io.h"
@@ -249,6 +250,18 @@ TEST_F(RecoveryProgramTest, TheCopyFollowsTheSessionAndASessionStartsFromIt) {
         ASSERT_TRUE(exists(copyPath)) << "leaving with unsaved changes removed the copy";
         EXPECT_EQ(copy.writes(), 2) << "Z at once, X a second later";
         EXPECT_EQ(readBytes(copyPath), songBytes());
+    }
+    {
+        // A session that starts without recovering says so in the window too.
+        RecoveryCopy copy;
+        ASSERT_TRUE(copy.open(state(), error));
+        ASSERT_TRUE(resetProgramState());
+        HeadlessPlatform platform;
+        platform.queue(parseScript("wait 1\n"));
+        run(platform, {&copy, "", ""});
+        EXPECT_EQ(gFilesPanel.message, RecoveryLeftMessage);
+        EXPECT_LE(std::string(RecoveryLeftMessage).size(), 23u);
+        EXPECT_NE(platform.screenText().find(RecoveryLeftMessage), std::string::npos);
     }
     {
         RecoveryCopy copy;

@@ -254,6 +254,12 @@ int runProgram(const ProgramOptions& options) {
             nameFromCurrentFolder(RecoveryCopy::songNameOf(options.recoverFrom));
         startSession(name.c_str(), true);
     }
+    // A copy an earlier session left behind is said in the window as well
+    // as on the terminal, which has its path.
+    if (options.recovery != nullptr && !options.recovery->leftBehind().empty() &&
+        options.recoverFrom.empty()) {
+        setMessage(RecoveryLeftMessage);
+    }
     // Also when the platform ends the run by an exception (the replay's end).
     struct RecoveryScope {
         explicit RecoveryScope(RecoveryCopy* copy) { gRecovery = copy; }

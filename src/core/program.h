@@ -21,6 +21,9 @@ struct ProgramOptions {
     CostWatchMode costWatch = CostWatchMode::Off;
 };
 
+// The message line at start while a recovery copy is left behind.
+constexpr const char* RecoveryLeftMessage = "unsaved work: --recover";
+
 constexpr int ExitMessageCount = 6;
 // The texts of the exit prompt, one chosen at random each time.
 extern const char* const ExitMessages[ExitMessageCount];
