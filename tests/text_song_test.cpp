@@ -451,6 +451,56 @@ TEST(TextSongTest, AnExportedTuneReadsLineByLineAsTheFormsGrammarHasIt) {
     }
 }
 
+// The text plays as our song does in the other tracker: each case's cells
+// and instrument, and the line the text must hold for them.
+TEST(TextSongTest, WhatOurCellsAndInstrumentsMeanIsWrittenAsTheFormSaysIt) {
+    struct Case {
+        std::vector<Cell> rows;  // rows 0.. of channel 0
+        Instrument instrument;
+        const char* line;
+        const char* what;
+    };
+    const Cell none = {};
+    const Case cases[] = {
+        {{Cell{10, 2, 0, 1, 0xC, 0, 5}, none, Cell{12, 2, 0, 1, 0, 0, 0}},
+         {},
+         "ROW 02 : C-4 00 F ...",
+         "our Cxx ends at the next note; the form's volume stays: F on it"},
+        {{Cell{9, 2, 0, 1, 0xE, 5, 0xA}}, {}, "ROW 00 : A-3 00 . P7E", "E5A: two steps up, P7E"},
+        {{Cell{9, 2, 0, 1, 0xF, 0, 0}}, {}, "ROW 00 : A-3 00 . C00", "F00 stops: the form's halt"},
+        {{Cell{9, 2, 0, 1, 0x8, 3, 7}}, {}, "ROW 00 : A-3 00 . 037", "8xy is 0xy"},
+        {{Cell{9, 2, 0, 1, 0, 0, 0}},
+         Instrument{2, 1, 1, 9, 1, 3, 1, 2, 0},
+         "ROW 00 : A-3 00 . ... H32",
+         "a sweep with negate: H, period 3, shift 2, in a second column"},
+        {{},
+         Instrument{1, 1, 1, 9, 0, 0, 0, 0, 0},
+         "MACRO   0   0  -1  -1   0 : 9",
+         "constant volume 9: a one-value volume macro"},
+        {{}, Instrument{1, 1, 1, 9, 0, 0, 0, 0, 0}, "MACRO   4   0  -1  -1   0 : 1", "duty 1"},
+        {{},
+         Instrument{0, 1, 0, 3, 0, 0, 0, 0, 0},
+         "MACRO   0   0   0  -1   0 : 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1 0",
+         "the looping envelope of period 3: one step a frame, over again"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(resetProcessState());
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            cellAt(0, static_cast<int>(r), 0) = c.rows[r];
+        }
+        gSong.instruments[0] = c.instrument;
+        if (c.rows.empty()) {
+            cellAt(0, 0, 0) = Cell{1, 1, 0, 1, 0, 0, 0};
+        }
+        TextReport notSaid;
+        const std::string text = exportSongText(notSaid);
+        EXPECT_NE(text.find(c.line), std::string::npos) << c.what << "\n" << text;
+        TextReport read;
+        const std::vector<uint8_t> before = encodeSong();
+        EXPECT_EQ(textRoundTrip(text, read), before) << c.what;
+    }
+}
+
 TEST(TextSongTest, ACellEditedInAnotherTrackerKeepsItsTextAndSaysSo) {
     ASSERT_TRUE(resetProcessState());
     cellAt(0, 0, 0) = Cell{10, 2, 0, 1, 0xF, 2, 0};  // F20: not said, carried

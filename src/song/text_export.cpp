@@ -95,7 +95,9 @@ private:
     TextPlace place_;
 
     void cannotSay(const std::string& kind) { notSaid_.add("not said", kind, place_); }
-    std::string cellText(const Cell& cell, int channel);
+    // `lowered`: the channel's volume may still be below full there (the
+    // form's volume stays on a channel; ours ends at the next note).
+    std::string cellText(const Cell& cell, int channel, bool& lowered);
     std::string effectText(const Cell& cell);
     std::string macroLine(int type, int index, const Sequence& sequence);
     Sequence fieldVolume(const Instrument& fields);
@@ -144,7 +146,7 @@ std::string Writer::effectText(const Cell& cell) {
     }
 }
 
-std::string Writer::cellText(const Cell& cell, int channel) {
+std::string Writer::cellText(const Cell& cell, int channel, bool& lowered) {
     std::string note = "...";
     if (cell.note == NoteCut) {
         note = "---";
@@ -168,12 +170,17 @@ std::string Writer::cellText(const Cell& cell, int channel) {
     const int instrument = instrumentNumber(cell);
     const std::string instrumentText = instrument == 0 ? ".." : hex2(instrument - 1);
     std::string volume = ".";
+    if (isPitchedNote(cell) && cell.effect != 0xC && lowered) {
+        volume = "F";  // our note plays at full volume again
+        lowered = false;
+    }
     if (cell.effect == 0xC) {
         const int param = cell.paramHigh << 4 | cell.paramLow;
         if (param > 15) {
             cannotSay("Cxx above 0F (written as volume F)");
         }
         volume = std::string(1, "0123456789ABCDEF"[std::min(param, 15)]);
+        lowered = param < 15;
     }
     return note + " " + instrumentText + " " + volume + " " + effectText(cell);
 }
@@ -345,12 +352,25 @@ std::string Writer::write() {
         out += "ORDER " + hex2(e) + " : " + p + " " + p + " " + p + " " + p + " " + p + "\n";
     }
     out += "\n";
+    // Where a channel ever plays below full volume, a pattern may start so.
+    bool volumeUsed[ChannelCount] = {};
+    for (int k = 0; k < PatternCount; ++k) {
+        for (int r = 0; r < PatternRowCount; ++r) {
+            for (int c = 0; c < ChannelCount; ++c) {
+                const Cell& cell = cellAt(k, r, c);
+                volumeUsed[c] = volumeUsed[c] ||
+                                (cell.effect == 0xC && (cell.paramHigh << 4 | cell.paramLow) < 15);
+            }
+        }
+    }
     for (int k = 0; k < PatternCount; ++k) {
         if (!patternHasCells(k)) {
             continue;
         }
         out += "PATTERN " + hex2(k) + "\n";
         int playing[2] = {0, 0};  // the pulse channels' instruments, from the pattern's top
+        bool lowered[ChannelCount];
+        std::copy(std::begin(volumeUsed), std::end(volumeUsed), std::begin(lowered));
         for (int r = 0; r < PatternRowCount; ++r) {
             out += "ROW " + hex2(r);
             for (int c = 0; c < ChannelCount; ++c) {
@@ -358,7 +378,7 @@ std::string Writer::write() {
                 place_.detail =
                     "pattern " + hex2(k) + ", row " + hex2(r) + ", channel " + std::to_string(c);
                 const Cell& cell = cellAt(k, r, c);
-                out += " : " + cellText(cell, c);
+                out += " : " + cellText(cell, c, lowered[c]);
                 if (sweeps && c < 2) {
                     playing[c] = instrumentNumber(cell) != 0 ? instrumentNumber(cell) : playing[c];
                     const bool swept = isPitchedNote(cell) && playing[c] != 0;

@@ -718,7 +718,9 @@ MappedCell Importer::mapCell(const CellText& text, int channel, RowJump& jump) {
             mapped.cell.effect = 0xC;
             mapped.cell.paramHigh = 0;
             mapped.cell.paramLow = static_cast<uint8_t>(mapped.volume);
-        } else {
+        } else if (!own_) {
+            // Our own export writes F where our note plays at full volume
+            // again, beside its effect; the carrier keeps that cell.
             report_.add("dropped", "volume column where the effect field was taken|volumes",
                         place_);
         }
