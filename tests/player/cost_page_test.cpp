@@ -51,7 +51,8 @@ struct EditorRun {
 
 // The editor in `dir` with tune.vbx loaded first, then `keys`; a runnes on
 // PATH that only leaves a mark says whether Enter played.
-EditorRun runEditor(const SongBytes& song, const std::string& keys, bool watch) {
+EditorRun runEditor(const SongBytes& song, const std::string& keys, bool watch,
+                    const std::string& options = "") {
     EditorRun run;
     writeFile(run.dir + "/tune.vbx", song.bytes());
     const std::string bin = run.dir + "/bin";
@@ -63,7 +64,7 @@ EditorRun runEditor(const SongBytes& song, const std::string& keys, bool watch) 
     writeFile(run.dir + "/keys.script", std::vector<uint8_t>(script.begin(), script.end()));
     const std::string command = "cd '" + run.dir + "' && PATH='" + bin + "':\"$PATH\" '" +
                                 VORBIX_REPLAY + "' keys.script --screen screen.txt" +
-                                (watch ? " --cost" : "") + " > stdout.txt 2>&1";
+                                (watch ? " --cost" : "") + " " + options + " > stdout.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << "vorbix-replay failed; see " << run.dir;
     run.screen = lines(readText(run.dir + "/screen.txt"));
     struct stat info;
@@ -109,6 +110,17 @@ TEST(CostPage, ShowsEachRowAgainstTheBudgetTypedAtAltB) {
         EXPECT_FALSE(onScreen(left, " pattern 00, the player's worst frame")) << leave;
         EXPECT_FALSE(onScreen(left, "C-0 01")) << "a note was typed through the page";
     }
+}
+
+TEST(CostPage, ThePlayingKeysPlayThere) {
+    const EditorRun run =
+        runEditor(threeChannels(), "key B lctrl\nkey F9\nwait 40\n", false, "--wav heard.wav");
+    EXPECT_TRUE(onScreen(run, " pattern 00, the player's worst frame")) << "F9 left the page";
+    const Sound heard = readWav(run.dir + "/heard.wav");
+    ASSERT_GT(heard.seconds(), 0.2);
+    // Row 05 sounds from 0.43 s on.
+    EXPECT_GT(heard.level(heard.seconds() - 0.2, heard.seconds()), 0.05)
+        << "F9 on the cost page played nothing";
 }
 
 TEST(CostWhileWriting, AnEditThatTakesARowOverTheBudgetSaysSo) {
