@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,48 @@ TEST(CommandLineTest, TheEditorRefusesASongItCannotLoadBeforeAnyWindow) {
         const testing::Bytes err = testing::readBytes(dir.file("err"));
         EXPECT_EQ(std::string(out.begin(), out.end()).substr(0, c.out.size()), c.out);
         EXPECT_EQ(std::string(err.begin(), err.end()), c.err);
+    }
+}
+
+TEST(CommandLineTest, ADamagedCopyIsSkippedForTheNewestGoodOne) {
+    const std::string vorbix = std::string(VORBIX_BINARY_DIR) + "/vorbix";
+    if (::access(vorbix.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "vorbix is not built";
+    }
+    testing::ScratchDir dir;
+    const std::string folder = dir.path() + "/vorbix";
+    std::filesystem::create_directory(folder);
+    const testing::Bytes song =
+        testing::readBytes(std::string(VORBIX_TEST_FIXTURES) + "/one_note.vbx");
+    // Newest first: a damaged copy, a good one, an older good one.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const std::string damaged = folder + "/recovery-1.vbx", good = folder + "/recovery.vbx",
+                      older = folder + "/recovery-2.vbx";
+    testing::writeBytes(damaged, testing::Bytes{'h', 'i', '\n'});
+    testing::writeBytes(good, song);
+    testing::writeBytes(older, song);
+    std::filesystem::last_write_time(good, now - std::chrono::minutes(1));
+    std::filesystem::last_write_time(older, now - std::chrono::minutes(2));
+    for (const std::string args : {"", "--recover"}) {
+        SCOPED_TRACE(args);
+        const std::string command =
+            "cd '" + dir.path() + "' && env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_STATE_HOME='" +
+            dir.path() + "' '" + vorbix + "' " + args + " >out 2>err </dev/null";
+        std::system(command.c_str());
+        const testing::Bytes bytes = testing::readBytes(dir.file("err"));
+        const std::string err(bytes.begin(), bytes.end());
+        EXPECT_NE(err.find("the recovery copy " + damaged + " is damaged ("), std::string::npos)
+            << err;
+        EXPECT_NE(err.find("older recovery copies, each the newest in its turn once the one "
+                           "before is recovered: " +
+                           older + "\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("no song file"), std::string::npos) << err;
+        if (args.empty()) {
+            EXPECT_NE(err.find("of an earlier session is in " + good + ";"), std::string::npos)
+                << err;
+        }
     }
 }
 

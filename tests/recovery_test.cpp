@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -335,6 +338,131 @@ TEST_F(RecoveryProgramTest, ASongToStartFromIsTheSessionsStartAndSaved) {
     run(platform, {nullptr, "", "start.vbx"});
     EXPECT_EQ(songBytes(), file) << "undo went past the song the session started from";
     EXPECT_EQ(platform.title(), "Vorbix - start.vbx - pattern");
+}
+
+// Time passes while the program waits: a tick every poll and every key or
+// character taken, as a second would go by while a page is read.
+class WaitingPlatform : public HeadlessPlatform {
+public:
+    uint8_t pollKey() override {
+        TickCounter.fetch_add(1);
+        return HeadlessPlatform::pollKey();
+    }
+    TypedKey waitTypedKey() override {
+        TickCounter.fetch_add(1);
+        return HeadlessPlatform::waitTypedKey();
+    }
+    uint8_t waitKey() override {
+        TickCounter.fetch_add(1);
+        return HeadlessPlatform::waitKey();
+    }
+};
+
+TEST_F(RecoveryProgramTest, EveryWaitKeepsTheCopyUpToDate) {
+    testing::InDirectory here(dir.path());
+    const std::string name(80, 'a');
+    struct Case {
+        const char* wait;
+        std::string script;  // after two notes typed within a second
+    };
+    const Case cases[] = {
+        {"a full page", "key H lctrl\nwait 200\n"},
+        {"the exit prompt", "key Esc\nwait 200\n"},
+        {"the load prompt", "key L lctrl\ntext " + name + "\n"},
+        {"the save prompt", "key S lctrl\ntext " + name + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        ASSERT_TRUE(resetProcessState());
+        RecoveryCopy copy;
+        std::string error;
+        ASSERT_TRUE(copy.open(state(), error));
+        WaitingPlatform platform;
+        platform.queue(parseScript("key Z\nkey X\n" + c.script));
+        run(platform, {&copy, "", ""});  // the script ends in the wait: as good as a kill
+        EXPECT_NE(cellAt(0, 1, 0).note, 0) << "both notes typed";
+        EXPECT_EQ(readBytes(copy.path()), songBytes()) << "the copy lacks the second note";
+        std::filesystem::remove_all(state());
+    }
+}
+
+// The signal comes at the third poll: after two notes typed within a second.
+class SignallingPlatform : public HeadlessPlatform {
+public:
+    explicit SignallingPlatform(int signal) : signal_(signal) {}
+    uint8_t pollKey() override {
+        if (++polls_ == 3) {
+            std::raise(signal_);
+        }
+        return HeadlessPlatform::pollKey();
+    }
+
+private:
+    int signal_;
+    int polls_ = 0;
+};
+
+TEST_F(RecoveryProgramTest, AnEndingSignalWritesTheCopyThenEnds) {
+    testing::InDirectory here(dir.path());
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::string error, copyPath;
+        {
+            RecoveryCopy copy;
+            ASSERT_TRUE(copy.open(state(), error));
+            copyPath = copy.path();
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            resetProcessState();
+            catchEndingSignals();
+            RecoveryCopy copy;
+            copy.open(state(), error);
+            SignallingPlatform platform(signal);
+            platform.queue(parseScript("key Z\nkey X\nwait 3\n"));
+            gPlatform = &platform;
+            resetPreviewState();
+            try {
+                runProgram({&copy, "", ""});
+            } catch (...) {
+            }
+            std::_Exit(0);  // the signal did not end the run
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        ASSERT_TRUE(resetProgramState());
+        ASSERT_TRUE(loadSong(copyPath.c_str()));
+        EXPECT_NE(cellAt(0, 0, 0).note, 0);
+        EXPECT_NE(cellAt(0, 1, 0).note, 0) << "the last note is not in the copy";
+        std::filesystem::remove_all(state());
+    }
+}
+
+TEST_F(RecoveryProgramTest, AFailedWriteIsSaidOnTheLineAndAgainWhenItChanges) {
+    testing::InDirectory here(dir.path());
+    std::string error;
+    RecoveryCopy copy;
+    ASSERT_TRUE(copy.open(state(), error));
+    // A folder where the copy goes: no write can replace it, as on a full disk.
+    std::filesystem::create_directory(copy.path());
+    WaitingPlatform platform;
+    platform.queue(parseScript("key Z\nwait 3\n"));
+    run(platform, {&copy, "", ""});
+    EXPECT_EQ(gFilesPanel.message.rfind("Apa! ", 0), 0u) << gFilesPanel.message;
+    EXPECT_NE(platform.consoleOutput().find("cannot write the recovery copy " + copy.path()),
+              std::string::npos);
+    EXPECT_EQ(copy.problemChanges(), 1);
+    std::filesystem::remove(copy.path());
+    clearMessage();
+    WaitingPlatform again;
+    again.queue(parseScript("key X\nwait 100\n"));
+    run(again, {&copy, "", ""});
+    EXPECT_EQ(gFilesPanel.message, "Recovery copy written again");
+    EXPECT_EQ(copy.problemChanges(), 2);
+    EXPECT_EQ(readBytes(copy.path()), songBytes());
 }
 
 }  // namespace

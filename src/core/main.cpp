@@ -9,15 +9,38 @@
 #include "core/program.h"
 #include "edit/editor_state.h"
 #include "edit/recovery.h"
+#include "files/file_io.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "song/song.h"
+#include "song/song_codec.h"
 #include "song/song_io.h"
 
 namespace {
 
 // The closing page stays this long in the window unless a key is pressed.
 constexpr double ClosingPageSeconds = 3.0;
+
+// The copies left behind that hold a song file, newest first; each damaged
+// one is named on the terminal with what is wrong and left out (it stays in
+// the folder, never overwritten).
+std::vector<std::string> usableCopies(const std::vector<std::string>& copies) {
+    std::vector<std::string> usable;
+    for (const std::string& copy : copies) {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (vorbix::readWholeFile(copy, vorbix::SongFileLargestBytes, bytes, why)) {
+            why = vorbix::checkSongFile(bytes.data(), bytes.size());
+        }
+        if (why.empty()) {
+            usable.push_back(copy);
+        } else {
+            std::fprintf(stderr, "vorbix: the recovery copy %s is damaged (%s); skipped\n",
+                         copy.c_str(), why.c_str());
+        }
+    }
+    return usable;
+}
 
 }  // namespace
 
@@ -55,8 +78,11 @@ int main(int argc, char** argv) {
         options.recovery = &recovery;
     } else {
         std::fprintf(stderr, "vorbix: no recovery copy will be kept: %s\n", error.c_str());
+        options.recoveryProblem = "no recovery copy: " + error;
     }
-    const auto& left = recovery.leftBehind();
+    // A damaged copy is named and skipped: the newest good one is offered,
+    // the others listed.
+    const std::vector<std::string> left = usableCopies(recovery.leftBehind());
     if (recover) {
         if (left.empty()) {
             std::fprintf(stderr, "vorbix: there is no recovery copy to open\n");
@@ -91,7 +117,18 @@ int main(int argc, char** argv) {
                      "`vorbix --recover` opens it\n",
                      of.c_str(), left.front().c_str());
     }
+    if (left.size() > 1) {
+        std::string others;
+        for (size_t i = 1; i < left.size(); ++i) {
+            others += (i > 1 ? ", " : "") + left[i];
+        }
+        std::fprintf(stderr,
+                     "vorbix: older recovery copies, each the newest in its turn once the one "
+                     "before is recovered: %s\n",
+                     others.c_str());
+    }
 
+    vorbix::catchEndingSignals();
     const std::unique_ptr<vorbix::Platform> window = vorbix::openWindowPlatform(error);
     if (window == nullptr) {
         std::fprintf(stderr, "vorbix: cannot open a window: %s\n", error.c_str());

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,40 @@ namespace {
 
 // The recovery copy of this run, or null when it keeps none.
 RecoveryCopy* gRecovery = nullptr;
+// The copy's problemChanges() last said on the message line.
+int gRecoveryProblemsSaid = 0;
+// A signal that ends the run, caught; 0 for none.
+volatile std::sig_atomic_t gEndingSignal = 0;
+
+void catchEndingSignal(int signal) { gEndingSignal = signal; }
+
+// The recovery copy brought up to date, in the main loop and in every wait:
+// a write the copy's second makes due, a failure said once and again when it
+// changes, and a signal that ends the run, after a last write.
+void keepRecoveryCopy() {
+    if (gRecovery != nullptr) {
+        gRecovery->setSongName(gEdit.fileName);
+        gRecovery->update(static_cast<uint32_t>(TickCounter.load()), hasUnsavedChanges(),
+                          gEdit.history.state());
+        if (gRecovery->problemChanges() != gRecoveryProblemsSaid) {
+            gRecoveryProblemsSaid = gRecovery->problemChanges();
+            const std::string& problem = gRecovery->problem();
+            if (problem.empty()) {
+                showMessage("Recovery copy written again", "",
+                            "vorbix: the recovery copy " + gRecovery->path() + " is written again");
+            } else {
+                showMessage(problemLine("Apa!", problem), "", "vorbix: " + problem);
+            }
+        }
+    }
+    if (const int signal = gEndingSignal; signal != 0) {
+        if (gRecovery != nullptr) {
+            gRecovery->writeNow(hasUnsavedChanges(), gEdit.history.state());
+        }
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+}
 
 // The history's state the cost was last looked at for: a change of it is an
 // edit (or an undo) whose cost may name a row over the budget.
@@ -91,6 +126,15 @@ void restoreTimer() {
 }
 
 }  // namespace
+
+void catchEndingSignals() {
+    struct sigaction action {};
+    action.sa_handler = catchEndingSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 bool initialize() {
     gEditor.currentKey = 0;
@@ -182,11 +226,7 @@ void runIteration() {
     const bool loading = runKeyRows(KeyStep::Command, scopes) == loadCommand;
     recordChanges();
     watchCost(loading);
-    if (gRecovery != nullptr) {
-        gRecovery->setSongName(gEdit.fileName);
-        gRecovery->update(static_cast<uint32_t>(TickCounter.load()), hasUnsavedChanges(),
-                          gEdit.history.state());
-    }
+    keepRecoveryCopy();
     showPlayingProblem("Playing stopped: ", updatePlayback());
     showTitle();
     if (gCostPage.open) {
@@ -262,9 +302,19 @@ int runProgram(const ProgramOptions& options) {
     }
     // Also when the platform ends the run by an exception (the replay's end).
     struct RecoveryScope {
-        explicit RecoveryScope(RecoveryCopy* copy) { gRecovery = copy; }
-        ~RecoveryScope() { gRecovery = nullptr; }
+        explicit RecoveryScope(RecoveryCopy* copy) {
+            gRecovery = copy;
+            gRecoveryProblemsSaid = copy != nullptr ? copy->problemChanges() : 0;
+            gPlatform->setWaitWork(keepRecoveryCopy);
+        }
+        ~RecoveryScope() {
+            gPlatform->setWaitWork(nullptr);
+            gRecovery = nullptr;
+        }
     } recoveryScope(options.recovery);
+    if (!options.recoveryProblem.empty()) {
+        showMessage(problemLine("Apa!", options.recoveryProblem));
+    }
     refreshFilesPanel();
     gCostWatch.setMode(options.costWatch);
     gCostHistoryState = gEdit.history.state();

@@ -19,6 +19,9 @@ struct ProgramOptions {
     // How the cost is measured while the song is written: on a thread of its
     // own in the window; off in the replay unless a test asks.
     CostWatchMode costWatch = CostWatchMode::Off;
+    // Why no recovery copy is kept (recovery null), said on the message line
+    // at start; "" for nothing to say.
+    std::string recoveryProblem = {};
 };
 
 // The message line at start while a recovery copy is left behind.
@@ -33,6 +36,11 @@ extern const char* const ExitMessages[ExitMessageCount];
 // gPlatform must be set. With `options`, the recovery copy is kept and the
 // Song may start from one (a copy that does not load ends start-up with 1).
 int runProgram(const ProgramOptions& options = {});
+
+// From now on SIGTERM, SIGHUP and SIGINT end the run after a last write of
+// the recovery copy (in the main loop or the wait the program is in), with
+// the signal's own status. Before the window opens, so that SDL leaves them.
+void catchEndingSignals();
 
 // Resets the key of the iteration and the cursors, starts the 50 Hz tick and
 // prepares the frequency table and the Song. False when Pattern memory

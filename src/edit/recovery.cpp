@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -230,6 +229,16 @@ void RecoveryCopy::finish(bool unsaved, uint32_t state) {
     release();
 }
 
+void RecoveryCopy::writeNow(bool unsaved, uint32_t state) {
+    if (lockFd_ < 0 || !unsaved || (holds_ && state == heldState_)) {
+        return;
+    }
+    if (write()) {
+        holds_ = true;
+        heldState_ = state;
+    }
+}
+
 void RecoveryCopy::setSongName(const std::string& fileName) {
     if (fileName.empty() || fileName[0] == '/') {
         songName_ = fileName;
@@ -276,12 +285,16 @@ bool RecoveryCopy::write() {
     // its folder before it counts as written.
     std::string error;
     if (!writeWholeFile(path_, bytes, size, error)) {
-        if (!failureShown_) {
-            std::fprintf(stderr, "vorbix: cannot write the recovery copy %s: %s\n", path_.c_str(),
-                         error.c_str());
-            failureShown_ = true;
+        const std::string problem = "cannot write the recovery copy " + path_ + ": " + error;
+        if (problem != problem_) {
+            problem_ = problem;
+            ++problemChanges_;
         }
         return false;
+    }
+    if (!problem_.empty()) {
+        problem_.clear();
+        ++problemChanges_;
     }
     present_ = true;
     ++writes_;

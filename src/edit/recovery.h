@@ -49,6 +49,17 @@ public:
     // At a clean exit: a copy of the last changes when some are unsaved,
     // else no copy. Releases the slot.
     void finish(bool unsaved, uint32_t state);
+    // A copy of the last changes now, when some are unsaved and the copy
+    // does not hold them yet, whenever the last write was: the last write of
+    // a run that a signal ends. The slot stays the run's until the process
+    // is gone, so the next run finds the copy left behind.
+    void writeNow(bool unsaved, uint32_t state);
+    // Why the last write failed, as a line ("cannot write the recovery copy
+    // PATH: REASON"); "" while the writes succeed. problemChanges() counts
+    // each change of it (a first failure, a failure for another reason, a
+    // write that succeeds after failures), for a caller to say it again.
+    const std::string& problem() const { return problem_; }
+    int problemChanges() const { return problemChanges_; }
     // The song file the work belongs to ("" for none), kept beside the copy
     // (in PATH.name, as an absolute path) from its next write on.
     void setSongName(const std::string& fileName);
@@ -77,7 +88,8 @@ private:
     std::string songName_;     // as setSongName made it absolute
     std::string writtenName_;  // what PATH.name holds
     bool nameWritten_ = false;
-    bool failureShown_ = false;
+    std::string problem_;
+    int problemChanges_ = 0;
     std::vector<std::string> leftBehind_;
 };
 

@@ -153,7 +153,21 @@ public:
     virtual void setTitle(const char* title) { title_ = title; }
     const std::string& title() const { return title_; }
 
+    // --- Waiting -----------------------------------------------------------------
+    // Work the program wants done while it waits in one of the backend's
+    // waits (a key polled for in a loop, a key, a typed line, a command's
+    // end): called there a few times a second at least. Null for none.
+    void setWaitWork(void (*work)()) { waitWork_ = work; }
+
+protected:
+    void doWaitWork() {
+        if (waitWork_ != nullptr) {
+            waitWork_();
+        }
+    }
+
 private:
+    void (*waitWork_)() = nullptr;
     std::string clipboard_;
     std::string title_;
 };

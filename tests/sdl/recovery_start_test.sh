@@ -40,7 +40,8 @@ cmp -s "$song" "$copy" || fail "the copy went before the song was back in the ed
 
 printf 'VBX\020\006' >"$copy"
 run --recover
-[ "$status" -eq 1 ] && [ "$err" = "vorbix: the recovery copy $copy is no song file" ] || fail "a damaged copy"
+[ "$status" -eq 1 ] && [ "$err" = "vorbix: the recovery copy $copy is damaged (it ends within its 8-byte header (5 bytes)); skipped
+vorbix: there is no recovery copy to open" ] || fail "a damaged copy"
 [ -s "$copy" ] || fail "the damaged copy was removed"
 
 run --bogus

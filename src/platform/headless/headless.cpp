@@ -1,6 +1,7 @@
 #include "platform/headless/headless.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -146,6 +147,7 @@ void HeadlessPlatform::noteEmptyQueue() {
 
 uint8_t HeadlessPlatform::pollKey() {
     mods_ = {};
+    doWaitWork();
     // A wait of no polls leaves nothing for a poll to find.
     while (!events_.empty() && events_.front().kind == ScriptEvent::Wait &&
            events_.front().count <= 0) {
@@ -211,6 +213,7 @@ void HeadlessPlatform::setSoundSource(SoundSource* source) { source_ = source; }
 
 TypedKey HeadlessPlatform::waitTypedKey() {
     for (;;) {
+        doWaitWork();
         if (events_.empty()) {
             throw ScriptEnded{};
         }
@@ -249,6 +252,7 @@ void HeadlessPlatform::writeText(const char* text) {
 
 uint8_t HeadlessPlatform::waitKey() {
     for (;;) {
+        doWaitWork();
         if (events_.empty()) {
             throw ScriptEnded{};
         }
@@ -274,12 +278,17 @@ int HeadlessPlatform::runCommand(const char* commandLine) {
         return -1;
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            return exitStatusOf(status);
+        }
+        if (done < 0 && errno != EINTR) {
             return -1;
         }
+        doWaitWork();
+        ::usleep(10000);
     }
-    return exitStatusOf(status);
 }
 
 }  // namespace vorbix

@@ -252,6 +252,7 @@ uint8_t SdlPlatform::pollKey() {
     // a key in a loop. Rest until a key comes or the next frame, rather than
     // spin a core, and keep the blinking and the cursor going meanwhile.
     if (emptyPolls_ > 0) {
+        doWaitWork();
         waitEvents(std::min(frameTime(currentFrame() + 1), nextPhaseChange()));
         service();
         if (popKeyWithCode(entry)) {
@@ -290,6 +291,7 @@ uint8_t SdlPlatform::waitKey() {
         if (popKeyWithCode(entry)) {
             return entry.code;
         }
+        doWaitWork();
         service();
         handleNextEvent(nextPhaseChange());
     }
@@ -308,6 +310,7 @@ TypedKey SdlPlatform::waitTypedKey() {
         }
         // One event at a time, so that a name typed or pasted in a burst
         // never overflows the key buffer.
+        doWaitWork();
         service();
         handleNextEvent(nextPhaseChange());
     }

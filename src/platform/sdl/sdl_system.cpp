@@ -62,6 +62,7 @@ int SdlPlatform::runCommand(const char* commandLine) {
             endShellCommand(child, true);
             killed = true;
         }
+        doWaitWork();
         service();
         waitEvents(Clock::now() + std::chrono::milliseconds(20));
     }
