@@ -6,19 +6,19 @@
 #include <cstdio>
 #include <numbers>
 
+#include "song/pitch.h"
+
 namespace {
 
-constexpr double CpuClock = 1789773.0;  // NTSC 2A03
-constexpr double BaseFrequency = 69.3;  // p = 1, note C# of octave 0
-constexpr double Semitone = 1.059463094;
-constexpr int PitchCount = 96;  // 8 octaves of 12 notes
+constexpr double CpuClock = 1789773.0;            // NTSC 2A03
+constexpr int PitchCount = vorbix::HighestPitch;  // 8 octaves of 12 notes
 
-// Same formula as the editor's preview tone, so the cartridge plays what the
+// The editor's own pitch of the note, so the cartridge plays what the
 // musician heard while typing.
 int periodOf(int p) {
     int octave = (p - 1) / 12;
     int note = (p - 1) % 12 + 1;
-    double frequency = std::ldexp(BaseFrequency, octave) * std::pow(Semitone, note - 1);
+    double frequency = vorbix::noteFrequency(octave, note);
     return static_cast<int>(std::lround(CpuClock / (16.0 * frequency))) - 1;
 }
 

@@ -9,10 +9,10 @@ namespace vorbix {
 
 namespace {
 
-constexpr int LastRow = PatternRowCount - 1;
-constexpr int LastChannel = ChannelCount - 1;
-constexpr int LastColumn = 6;
-constexpr int PageRows = 16;
+constexpr int LastRow = CursorLastRow;
+constexpr int LastChannel = CursorLastChannel;
+constexpr int LastColumn = CursorLastColumn;
+constexpr int PageRows = CursorPageRows;
 
 int clampRow(int row) { return row < 0 ? 0 : row > LastRow ? LastRow : row; }
 

@@ -4,11 +4,12 @@
 #include <cctype>
 #include <sstream>
 
+#include "song/pitch.h"
+
 namespace vorbix {
 
 namespace {
 
-constexpr int HighestPitch = 96;
 constexpr const char* FieldKindNames[FieldsPerChannel] = {"note", "instrument", "effect"};
 // The names the pattern view gives notes 1..12; entry 0 unused.
 constexpr const char NoteTexts[13][3] = {"--", "C#", "D-", "D#", "E-", "F-", "F#",

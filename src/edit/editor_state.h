@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "song/song.h"
+
 namespace vorbix {
 
 // Which editor the keys go to and the screen shows; the EditMode key steps
@@ -33,6 +35,14 @@ struct EditorState {
 };
 
 extern EditorState gEditor;
+
+// The pattern cursor's room, for every key that moves it: the last row and
+// channel of a Pattern, the last cursorColumn (the Cell's seven fields), and
+// the rows Page Up and Page Down move.
+constexpr int CursorLastRow = PatternRowCount - 1;
+constexpr int CursorLastChannel = ChannelCount - 1;
+constexpr int CursorLastColumn = 6;
+constexpr int CursorPageRows = 16;
 
 // Puts the Song and the EditorState back to their start values (OrderList 0,
 // songLength 1, speed 6, instrument 1, ...) and prepares the Patterns; for

@@ -91,7 +91,7 @@ EditPlace currentPlace() {
             clampByte(e.currentPattern, PatternCount - 1),
             clampByte(e.currentRow, PatternRowCount - 1),
             clampByte(e.currentChannel, ChannelCount - 1),
-            clampByte(e.cursorColumn, 6),
+            clampByte(e.cursorColumn, CursorLastColumn),
             clampByte(e.currentInstrument, InstrumentCount),
             clampByte(e.instrumentField, InstrumentFieldCount - 1),
             clampByte(e.orderCursor, OrderListSize - 1),

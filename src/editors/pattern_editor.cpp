@@ -37,10 +37,10 @@ namespace {
 
 NotePreview gNotePreview = nullptr;
 
-constexpr int LastRow = PatternRowCount - 1;
-constexpr int LastChannel = ChannelCount - 1;
-constexpr int LastColumn = 6;
-constexpr int PageRows = 16;
+constexpr int LastRow = CursorLastRow;
+constexpr int LastChannel = CursorLastChannel;
+constexpr int LastColumn = CursorLastColumn;
+constexpr int PageRows = CursorPageRows;
 
 constexpr Cell EmptyCell = {0, 0, 0, 0, 0, 0, 0};
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "song/pitch.h"
 
 namespace vorbix {
 
@@ -22,8 +23,7 @@ uint32_t divisorSum = 0;
 void buildFrequencyTable() {
     for (int o = 0; o < FrequencyOctaves; ++o) {
         for (int j = 0; j < FrequencyNotes; ++j) {
-            const double hz = std::pow(2.0, o) * 69.3 * std::pow(1.059463094, j - 1);
-            FrequencyTable[o][j] = static_cast<float>(hz);
+            FrequencyTable[o][j] = static_cast<float>(noteFrequency(o, j));
         }
     }
 }

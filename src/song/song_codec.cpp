@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "song/pitch.h"
 #include "song/song_extension.h"
 
 namespace vorbix {
 
 namespace {
 
-constexpr int MaxNoteByte = 96;
+constexpr int MaxNoteByte = HighestPitch;  // a packed note is its pitch index
 constexpr int MaxPatternNumber = PatternCount - 1;
 
 bool instrumentIsEmpty(const Instrument& instrument) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "song/pitch.h"
+
 namespace vorbix {
 
 bool looksLikeSongText(const char* head, size_t size) {
@@ -65,7 +67,7 @@ uint32_t cellKey(const Cell& cell) {
 Cell cellOfKey(uint32_t key) {
     Cell cell = {};
     const uint32_t pitch = key >> 24;
-    if (pitch >= 1 && pitch <= 96) {
+    if (pitch >= 1 && pitch <= HighestPitch) {
         cell.note = static_cast<uint8_t>((pitch - 1) % 12 + 1);
         cell.octave = static_cast<uint8_t>((pitch - 1) / 12);
     } else if (pitch == CutKeyPitch) {

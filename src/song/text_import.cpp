@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "files/file_io.h"
+#include "song/pitch.h"
 
 namespace vorbix {
 
@@ -871,7 +872,7 @@ Sequence Importer::sequenceOf(int type, int index, int instrument) {
         if (type == 1 && macro.setting == ArpeggioFixed) {
             v -= NoteIndexOffset;  // a note index of the form: a pitch of ours
             low = 1;
-            high = 96;
+            high = HighestPitch;
         } else if (type == 2) {
             v = -v;  // the form's pitch steps lower the pitch; ours raise it
         }
