@@ -189,6 +189,18 @@ int playInWindow(Core& core, const std::string& imagePath, RunStats& stats) {
         reportError(std::string("cannot open a window: ") + SDL_GetError());
         return 1;
     }
+    // Without a display SDL falls back on a window drawn in memory that no
+    // one sees and no key reaches: it would play on, never to be ended.
+    // Asked for by name (SDL_VIDEODRIVER), such a window is the caller's.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((chosen == nullptr || *chosen == '\0') && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        reportError(
+            "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return 1;
+    }
     // The window fits a usual frame; a wider one (the core's optional NTSC
     // filter) is squeezed into the same place.
     const int pictureWidth = core.baseWidth() > 0 ? core.baseWidth() : 256;

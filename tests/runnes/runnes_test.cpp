@@ -468,14 +468,22 @@ TEST_F(RunnesTest, WindowPlaysInRealTimeUntilEscOrClose) {
 }
 
 TEST_F(RunnesTest, WindowWithoutDisplayFailsWithOneLine) {
-    Outcome run = runRunnes({RUNNES_TONES_IMAGE}, {{"SDL_VIDEODRIVER", "no-such-display"},
-                                                   {"SDL_AUDIODRIVER", "dummy"},
-                                                   {"DISPLAY", ""},
-                                                   {"WAYLAND_DISPLAY", ""}});
-    EXPECT_EQ(run.status, 1);
-    auto lines = linesOf(run.err);
-    ASSERT_EQ(lines.size(), 1u) << run.err;
-    EXPECT_NE(lines[0].find("runnes: cannot open a window"), std::string::npos) << lines[0];
+    // A video driver that does not exist, and none named at all: SDL would
+    // then draw into memory, a window no one sees and no Esc ends.
+    for (const char* driver : {"no-such-display", ""}) {
+        SCOPED_TRACE(driver);
+        Outcome run = runRunnes({RUNNES_TONES_IMAGE},
+                                {{"SDL_VIDEODRIVER", driver},
+                                 {"SDL_AUDIODRIVER", "dummy"},
+                                 {"XDG_RUNTIME_DIR", "/tmp"},
+                                 {"DISPLAY", ""},
+                                 {"WAYLAND_DISPLAY", ""}},
+                                5);
+        EXPECT_EQ(run.status, 1);
+        auto lines = linesOf(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_NE(lines[0].find("runnes: cannot open a window"), std::string::npos) << lines[0];
+    }
 }
 
 }  // namespace
