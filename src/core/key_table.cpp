@@ -7,6 +7,7 @@
 #include "commands/file_commands.h"
 #include "commands/play_command.h"
 #include "commands/sequence_line.h"
+#include "commands/text_line.h"
 #include "core/edit_keys.h"
 #include "core/global_keys.h"
 #include "core/help_page.h"
@@ -14,6 +15,7 @@
 #include "edit/editor_state.h"
 #include "edit/sequence_place.h"
 #include "edit/session.h"
+#include "edit/texts_place.h"
 #include "editors/editors.h"
 #include "platform/scan_codes.h"
 #include "playback/playback.h"
@@ -151,9 +153,17 @@ constexpr KeyRow KeyTable[] = {
     {scanCode("H"), LeftCtrl, Anywhere, Dispatch, showHelp,
      GlobalArea, "left Ctrl + H", "this page of keys"},
     {scanCode("G"), LeftCtrl, Anywhere, Dispatch, showGreetings,
-     GlobalArea, "left Ctrl + G / P", "the greetings / picture page", EndsSelection},
+     GlobalArea, "left Ctrl + G / P / I", "greetings / picture / song texts page", EndsSelection},
     {scanCode("P"), LeftCtrl, Anywhere, Dispatch, showPicture,
      GlobalArea, nullptr, nullptr, EndsSelection},
+    // The texts page: its own keys while it is open, and the playing keys.
+    {scanCode("I"), LeftCtrl, Anywhere, Dispatch, openTextsPage,
+     GlobalArea, nullptr, nullptr, EndsSelection},
+    {scanCode("Up"), Alone, TextsPage, Dispatch, textsPreviousLine, GlobalArea, nullptr, nullptr},
+    {scanCode("Down"), Alone, TextsPage, Dispatch, textsNextLine, GlobalArea, nullptr, nullptr},
+    {scanCode("Enter"), AnyModifiers, TextsPage, Command, editSongTextLine, GlobalArea, nullptr, nullptr},
+    {scanCode("Esc"), Alone, TextsPage, Dispatch, closeTextsPage, GlobalArea, nullptr, nullptr},
+    {scanCode("I"), LeftCtrl, TextsPage, Dispatch, closeTextsPage, GlobalArea, nullptr, nullptr},
     {scanCode("B"), LeftCtrl, Anywhere, Dispatch, openCostPage,
      GlobalArea, "left Ctrl + B", "the cost page: the player's cycles per row, the bytes"},
     // A key on the cost page takes away the word about the last budget
@@ -416,6 +426,9 @@ KeyScopes activeKeyScopes() {
     }
     if (gSequencePlace.open) {
         return keyScope(SequencePage) | keyScope(Everywhere);
+    }
+    if (gTextsPlace.open) {
+        return keyScope(TextsPage) | keyScope(Everywhere);
     }
     KeyScopes mode = keyScope(PatternEditor);
     if (gEditor.editMode == EditMode::Instrument) {

@@ -41,6 +41,7 @@ enum class KeyScope : uint8_t {
     OrderListEditor,
     CostPage,      // left Ctrl + B until it is left
     SequencePage,  // left Ctrl + E until it is left
+    TextsPage,     // left Ctrl + I until it is left
     Everywhere,    // the main screen and every page: the playing keys
     NamePrompt,    // the load and save prompt
 };

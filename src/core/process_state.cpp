@@ -3,6 +3,7 @@
 #include "edit/editor_state.h"
 #include "edit/sequence_place.h"
 #include "edit/session.h"
+#include "edit/texts_place.h"
 #include "editors/editors.h"
 #include "playback/playback.h"
 #include "preview/preview.h"
@@ -21,6 +22,7 @@ bool resetProcessState() {
     // Typed notes heard through the NES as in the program.
     setNotePreview(previewNoteOnNes);
     resetSequencePlace();
+    resetTextsPlace();
     gCostWatch.setMode(CostWatchMode::Off);
     gCostWatch.budget = DefaultCycleBudget;
     gConsole.cursorHidden = 1;

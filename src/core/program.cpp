@@ -16,6 +16,7 @@
 #include "edit/recovery.h"
 #include "edit/sequence_place.h"
 #include "edit/session.h"
+#include "edit/texts_place.h"
 #include "editors/editors.h"
 #include "platform/scan_codes.h"
 #include "playback/playback.h"
@@ -25,6 +26,7 @@
 #include "screen/files_panel.h"
 #include "screen/sequence_view.h"
 #include "screen/templates.h"
+#include "screen/texts_view.h"
 #include "screen/views.h"
 #include "song/song.h"
 #include "song/song_io.h"
@@ -233,6 +235,8 @@ void runIteration() {
         showCostPage();
     } else if (gSequencePlace.open) {
         showSequencePage();
+    } else if (gTextsPlace.open) {
+        showTextsPage();
     } else {
         showMainScreen();
     }

@@ -92,6 +92,13 @@ void orderDeleteEntry();
 // as a typed note is, on the cursor's channel with the current instrument.
 void previewTypedNote(int note, int octaveOffset);
 
+// The song's texts page (see edit/texts_place.h): opened over the main
+// screen and closed again; Up and Down choose the title, author or copyright.
+void openTextsPage();
+void closeTextsPage();
+void textsPreviousLine();
+void textsNextLine();
+
 // The sequence page (see edit/sequence_place.h): opened over the main screen
 // for the current instrument, and closed again; one function per key of its
 // rows in the key table, each acting on the chosen sequence of the current
