@@ -112,11 +112,42 @@ void instruments() {
     setInstrument(4, 3, 1, 1, 9);
 }
 
-// Notes, instruments and effects on about half the cells of four patterns.
+// A parameter that makes effect `effect` do something, at random.
+int usefulParam(int effect, std::mt19937& random) {
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    switch (effect) {
+        case 1:
+        case 2:
+            return 1 + pick(16);
+        case 4:
+        case 7:
+        case 8:
+        case 0xA:
+            return 0x11 + pick(0xEE);
+        case 5:
+        case 6:
+            return pick(256) | 1;
+        case 9:
+            return pick(4);
+        case 0xB:
+            return pick(4);
+        case 0xC:
+            return pick(16);
+        case 0xE: {
+            const int kinds[] = {0xC, 0xD, 0x5};
+            return kinds[pick(3)] << 4 | pick(16);
+        }
+        default:
+            return pick(256);
+    }
+}
+
+// Notes, instruments and every effect digit on about half the cells of four
+// patterns.
 std::vector<uint8_t> randomSong(std::mt19937& random) {
     vorbix::resetProgramState();
     instruments();
-    const int effects[] = {0, 0, 0, 1, 2, 3, 7, 0xC};
+    const int effects[] = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xA, 0xC, 0xE};
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     for (int pattern = 0; pattern < 4; ++pattern) {
         for (int row = 0; row < vorbix::PatternRowCount; ++row) {
@@ -125,19 +156,16 @@ std::vector<uint8_t> randomSong(std::mt19937& random) {
                     continue;
                 }
                 const int pitch = pick(3) == 0 ? 0 : 12 + pick(72);
-                const int effect = effects[pick(8)];
-                int param = pick(256);
-                if (effect == 1 || effect == 2) {
-                    param = 1 + pick(16);
-                }
-                if (effect == 0xC) {
-                    param = pick(16);
-                }
-                setCell(pattern, row, channel, pitch, 1 + pick(4), effect, param);
+                const int effect = effects[pick(16)];
+                setCell(pattern, row, channel, pitch, 1 + pick(4), effect,
+                        usefulParam(effect, random));
             }
         }
-        // A speed change now and then, a break rarely.
+        // A speed change now and then, a break or a jump rarely.
         setCell(pattern, pick(64), pick(4), 0, 0, 0xF, 1 + pick(8));
+        if (pick(4) == 0) {
+            setCell(pattern, 48 + pick(16), pick(4), 0, 0, 0xB, pick(4));
+        }
         if (pick(3) == 0) {
             setCell(pattern, 32 + pick(32), pick(4), 0, 0, 0xD, pick(64));
         }
@@ -184,6 +212,99 @@ std::vector<uint8_t> crossingSong() {
         setCell(0, row, 3, row % 2 == 0 ? 13 : 80, 1, 0xC, 0x08);
     }
     setCell(0, 0, 3, 13, 1, 0xF, 1);  // speed 1 from the first row
+    return encoded();
+}
+
+// Slides carried on all three pitch channels across high-byte steps, tremolo
+// on the noise channel beside them, a new note on every channel every row at
+// speed 1: the shape a search found heaviest for the player of before.
+std::vector<uint8_t> carriedSlidesSong() {
+    vorbix::resetProgramState();
+    instruments();
+    for (int row = 0; row < vorbix::PatternRowCount; ++row) {
+        for (int channel = 0; channel < 3; ++channel) {
+            // Periods just below and above $100 and $200, sliding over them.
+            const int pitch = row % 2 == 0 ? 21 + channel : 33 + channel;
+            setCell(0, row, channel, pitch, 1, row % 4 < 2 ? 2 : 1, 0x10);
+        }
+        setCell(0, row, 3, 20 + row % 8, 1, 7, 0x4F);
+    }
+    setCell(0, 0, 3, 20, 1, 0xF, 1);  // speed 1 from the first row
+    return encoded();
+}
+
+// Every effect of the table on the four channels, a new note every row at
+// speed 1: vibrato, arpeggio, volume slide, tremolo, fine pitch, note slides.
+std::vector<uint8_t> everyEffectSong() {
+    vorbix::resetProgramState();
+    instruments();
+    const int effects[4][4][2] = {{{4, 0x48}, {8, 0x37}, {5, 0x32}, {0xE, 0x5B}},
+                                  {{8, 0x47}, {4, 0x8F}, {0xA, 0x03}, {6, 0x23}},
+                                  {{5, 0x74}, {0xE, 0x52}, {4, 0x2F}, {8, 0xC7}},
+                                  {{7, 0x4F}, {0xA, 0x20}, {9, 0x01}, {0xC, 0x0A}}};
+    for (int row = 0; row < vorbix::PatternRowCount; ++row) {
+        for (int channel = 0; channel < vorbix::ChannelCount; ++channel) {
+            const int* e = effects[channel][row % 4];
+            setCell(0, row, channel, row % 2 == 0 ? 13 + channel : 44 - channel, 1, e[0], e[1]);
+        }
+    }
+    setCell(0, 0, 3, 13, 1, 0xF, 1);  // speed 1 from the first row
+    return encoded();
+}
+
+// The worst frame of one pass and a loop of a song of one pattern at speed 1.
+uint64_t worstFrame(const std::vector<uint8_t>& player, const std::vector<uint8_t>& song) {
+    std::vector<uint8_t> program = player;
+    program.insert(program.end(), song.begin(), song.end());
+    cpu6502::NsfMachine machine(program);
+    machine.recordWrites(false);
+    if (!machine.init()) {
+        return 0;
+    }
+    uint64_t worst = 0;
+    for (int f = 0; f < 2 * vorbix::PatternRowCount; ++f) {
+        if (!machine.play()) {
+            return 0;
+        }
+        worst = std::max(worst, machine.lastCallCycles());
+    }
+    return worst;
+}
+
+// A hill climb for the heaviest frame: from a song of notes and random
+// effects on every cell at speed 1, one cell at a time is changed (its note,
+// instrument, effect or parameter) and the change kept when the worst frame
+// does not get lighter. Returns the song it ends on.
+std::vector<uint8_t> climbToTheWorstFrame(const std::vector<uint8_t>& player, int steps,
+                                          uint64_t& worst) {
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const int effects[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xA, 0xC, 0xE};
+    vorbix::resetProgramState();
+    instruments();
+    auto randomCell = [&](int row, int channel) {
+        const int effect = effects[pick(13)];
+        setCell(0, row, channel, 1 + pick(80), 1 + pick(4), effect, usefulParam(effect, random));
+    };
+    for (int row = 0; row < vorbix::PatternRowCount; ++row) {
+        for (int channel = 0; channel < vorbix::ChannelCount; ++channel) {
+            randomCell(row, channel);
+        }
+    }
+    setCell(0, 0, 3, 13, 1, 0xF, 1);
+    worst = worstFrame(player, encoded());
+    for (int step = 0; step < steps; ++step) {
+        const int row = 1 + pick(vorbix::PatternRowCount - 1);
+        const int channel = pick(vorbix::ChannelCount);
+        const vorbix::Cell before = vorbix::cellAt(0, row, channel);
+        randomCell(row, channel);
+        const uint64_t now = worstFrame(player, encoded());
+        if (now >= worst) {
+            worst = now;
+        } else {
+            vorbix::cellAt(0, row, channel) = before;
+        }
+    }
     return encoded();
 }
 
@@ -256,9 +377,20 @@ int main(int argc, char** argv) {
         const char* name;
         int effect, param;
     };
-    const Worst worstCases[] = {{"notes only", 0, 0},         {"1xx slide up", 1, 0x11},
-                                {"2xx slide down", 2, 0x11},  {"3xx portamento", 3, 0x40},
-                                {"7xy tremolo", 7, 0x4F},     {"Cxx volume", 0xC, 0x08},
+    const Worst worstCases[] = {{"notes only", 0, 0},
+                                {"1xx slide up", 1, 0x11},
+                                {"2xx slide down", 2, 0x11},
+                                {"3xx portamento", 3, 0x40},
+                                {"7xy tremolo", 7, 0x4F},
+                                {"Cxx volume", 0xC, 0x08},
+                                {"4xy vibrato", 4, 0x4F},
+                                {"5xy note slide up", 5, 0x37},
+                                {"6xy note slide down", 6, 0x37},
+                                {"8xy arpeggio", 8, 0x47},
+                                {"9xx duty", 9, 0x01},
+                                {"Axy volume slide", 0xA, 0x01},
+                                {"EDy delay", 0xE, 0xD0},
+                                {"E5y fine pitch", 0xE, 0x5C},
                                 {"3xx, 7xy, 3xx, Cxx", -1, 0}};
     Figures worstAll;
     std::printf("player %s: %zu bytes (limit %d, aim under %d)\n", playerPath.c_str(),
@@ -279,6 +411,26 @@ int main(int argc, char** argv) {
     }
     worstAll.add(crossing);
     print("worst case: both pulses cross a high-byte step at once", crossing);
+    Figures carried;
+    if (!measure(player, carriedSlidesSong(), carried, "carried slides")) {
+        return 1;
+    }
+    worstAll.add(carried);
+    print("worst case: slides on three channels, tremolo, notes", carried);
+    Figures every;
+    if (!measure(player, everyEffectSong(), every, "every effect")) {
+        return 1;
+    }
+    worstAll.add(every);
+    print("worst case: every effect on four channels, notes", every);
+    uint64_t climbed = 0;
+    const std::vector<uint8_t> climbSong = climbToTheWorstFrame(player, 400, climbed);
+    Figures searched;
+    if (!measure(player, climbSong, searched, "worst-case search")) {
+        return 1;
+    }
+    worstAll.add(searched);
+    print("worst-case search (hill climb, 400 steps)", searched);
     std::printf("goals: average under 1500 (random songs %s), maximum under 3000 (%s)\n",
                 randomFigures.average() < 1500 ? "met" : "MISSED",
                 std::max(randomFigures.maximum, worstAll.maximum) < 3000 ? "met" : "MISSED");

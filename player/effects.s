@@ -145,10 +145,19 @@ PitchFrameHi:
         sta     chTargetLo,x
         lda     PeriodHi - 1,y
         sta     chTargetHi,x
+        jmp     pitchChanged
+.endproc
+
+; The note's pitch chPitch has changed (a new note, a glide's or a note
+; slide's target): the vibrato's class and the arpeggio's steps follow it.
+; Keeps X; clobbers A, Y, tmp2.
+.proc pitchChanged
         lda     chVibrato,x
-        beq     @done
-        jmp     vibratoClass
-@done:
+        beq     @noVibrato
+        jmp     vibratoClassAndArpeggio
+@noVibrato:
+        lda     #0
+        sta     chArpValid,x    ; the arpeggio's steps, when first needed
         rts
 .endproc
 
@@ -192,11 +201,16 @@ PitchFrameHi:
 ; 8xy: arpeggio; 800 stops it.
 .proc fxArpeggio
         lda     cellParam
+        cmp     chArp,x
+        beq     @same           ; its steps are the note's already
         sta     chArp,x
         beq     @off
         lda     chMods,x
         ora     #MOD_ARPEGGIO
         sta     chMods,x
+        lda     #0
+        sta     chArpValid,x    ; its steps, when first needed
+@same:
         rts
 @off:
         lda     chMods,x
@@ -396,6 +410,11 @@ PitchFrameHi:
         rts
 .endproc
 
+vibratoClassAndArpeggio:
+        lda     #0
+        sta     chArpValid,x
+        ; falls through to vibratoClass
+
 ; chVibClass from the note's pitch and the vibrato's depth: the row of
 ; VibratoWave whose amplitude is depth/16 of a semitone at that pitch.
 ; Keeps X; clobbers A, Y.
@@ -582,16 +601,16 @@ PitchFrameHi:
 @noFine:
         ; within the chip's 11 bits
         lda     tmp + 1
-        bpl     @notNegative
-        lda     #0
-        sta     tmp
-        sta     tmp + 1
-@notNegative:
         cmp     #>(MAX_PERIOD + 1)
         bcc     @inRange
+        asl                     ; C: below 0
+        lda     #0
+        sta     tmp
+        bcs     @store
         lda     #<MAX_PERIOD
         sta     tmp
         lda     #>MAX_PERIOD
+@store:
         sta     tmp + 1
 @inRange:
         lda     tmp
@@ -599,8 +618,34 @@ PitchFrameHi:
         lda     tmp + 1
         sta     chOutHi,x
         lda     chMods,x
+        bpl     @settled
         and     #<~MOD_SETTLE
         sta     chMods,x
+@settled:
+        rts
+.endproc
+
+; period(note + A semitones) - period(note) for channel X, the pitch held
+; within the table: low byte in tmp2, high byte in A. Keeps X; clobbers Y.
+.proc arpeggioDelta
+        clc
+        adc     chPitch,x
+        cmp     #PITCH_COUNT + 1
+        bcc     @inTable
+        lda     #PITCH_COUNT
+@inTable:
+        tay
+        lda     PeriodLo - 1,y
+        sta     tmp2
+        lda     PeriodHi - 1,y
+        ldy     chPitch,x
+        pha
+        lda     tmp2
+        sec
+        sbc     PeriodLo - 1,y
+        sta     tmp2
+        pla
+        sbc     PeriodHi - 1,y
         rts
 .endproc
 
@@ -609,6 +654,73 @@ PitchFrameHi:
 ; arpeggio on: the note, + x, + y (with y 0: the note, + x). Keeps X;
 ; clobbers A, Y, tmp2, tmp3.
 .proc arpeggio
+        lda     chSeqArp,x
+        bne     @withSequence
+        ; the 8xy alone: its steps worked out before
+        ldy     chArpStep,x
+        beq     @toSecond
+        dey
+        beq     @plusX
+        lda     #0              ; + y, then the note again
+        sta     chArpStep,x
+        lda     chArpValid,x
+        and     #2
+        bne     @haveY
+        lda     chArp,x
+        and     #$0F
+        jsr     arpeggioDelta
+        sta     chArpD2Hi,x
+        lda     tmp2
+        sta     chArpD2Lo,x
+        lda     chArpValid,x
+        ora     #2
+        sta     chArpValid,x
+@haveY:
+        lda     chArpD2Lo,x
+        clc
+        adc     tmp
+        sta     tmp
+        lda     chArpD2Hi,x
+        adc     tmp + 1
+        sta     tmp + 1
+        rts
+@toSecond:
+        iny
+        tya
+        sta     chArpStep,x
+        rts
+@plusX:
+        lda     chArp,x         ; then + y, or with y 0 the note again
+        and     #$0F
+        beq     @again
+        lda     #2
+@again:
+        sta     chArpStep,x
+        lda     chArpValid,x
+        lsr
+        bcs     @haveX
+        lda     chArp,x
+        lsr
+        lsr
+        lsr
+        lsr
+        jsr     arpeggioDelta
+        sta     chArpD1Hi,x
+        lda     tmp2
+        sta     chArpD1Lo,x
+        lda     chArpValid,x
+        ora     #1
+        sta     chArpValid,x
+@haveX:
+        lda     chArpD1Lo,x
+        clc
+        adc     tmp
+        sta     tmp
+        lda     chArpD1Hi,x
+        adc     tmp + 1
+        sta     tmp + 1
+        rts
+@withSequence:
         lda     chArp,x
         beq     @semitones      ; the sequence alone
         ldy     chArpStep,x

@@ -353,9 +353,7 @@ MAX_CHUNKS = 4
         sta     chTargetLo,x
         lda     PeriodHi - 1,y
         sta     chTargetHi,x
-        lda     chVibrato,x
-        beq     @effects
-        jsr     vibratoClass
+        jsr     pitchChanged
         jmp     @effects
 @start:
         jsr     startNote
@@ -420,10 +418,7 @@ MAX_CHUNKS = 4
         jsr     sequencesNoteStart
         cpx     #NOISE
         beq     @noise
-        lda     chVibrato,x
-        beq     @noVibrato
-        jsr     vibratoClass
-@noVibrato:
+        jsr     pitchChanged
         ldy     cellNote
         lda     PeriodLo - 1,y
         sta     chPeriodLo,x
