@@ -87,12 +87,12 @@ uint32_t gCostHistoryState = 0;
 
 // After the key's changes: the cost of the Song measured again (on the
 // watch's thread in the window), and a row the edit took over the budget
-// named on the message line.
-void watchCost(bool loaded) {
+// named on the message line (the row the key was typed on first).
+void watchCost(bool loaded, int keyRow) {
     const uint32_t state = gEdit.history.state();
     const bool edited = state != gCostHistoryState && !loaded;
     gCostHistoryState = state;
-    const std::string message = gCostWatch.update(gEditor.currentPattern, edited);
+    const std::string message = gCostWatch.update(gEditor.currentPattern, edited, keyRow);
     if (!message.empty()) {
         setMessage(message);
     }
@@ -221,13 +221,14 @@ void runIteration() {
     std::srand(gPlatform->biosTickCount());
     silencePreviewIfDue(gEditor.previewStartTick);
     const KeyScopes scopes = activeKeyScopes();
+    const int keyRow = gEditor.currentRow;
     dispatchKey();
     recordChanges();
     // The load, save and play commands act where the key came: none on a
     // page (the cost page takes every key but the playing ones).
     const bool loading = runKeyRows(KeyStep::Command, scopes) == loadCommand;
     recordChanges();
-    watchCost(loading);
+    watchCost(loading, keyRow);
     keepRecoveryCopy();
     showPlayingProblem("Playing stopped: ", updatePlayback());
     showTitle();

@@ -50,7 +50,8 @@ CostFigures measureFigures(const std::vector<uint8_t>& player, std::vector<uint8
     return figures;
 }
 
-std::string overBudgetMessage(const CostFigures* before, const CostFigures& now, uint32_t budget) {
+std::string overBudgetMessage(const CostFigures* before, const CostFigures& now, uint32_t budget,
+                              int editedRow) {
     if (before == nullptr || !now.cost.error.empty()) {
         return "";
     }
@@ -65,6 +66,11 @@ std::string overBudgetMessage(const CostFigures* before, const CostFigures& now,
     }
     if (row < 0) {
         return "";
+    }
+    if (editedRow >= 0 && editedRow < PatternRowCount &&
+        now.patternRows[size_t(editedRow)] > budget &&
+        !(samePattern && before->patternRows[size_t(editedRow)] > budget)) {
+        row = editedRow;
     }
     static const char Hex[] = "0123456789ABCDEF";
     std::string text = "row ";
@@ -126,15 +132,18 @@ void CostWatch::work() {
 
 std::string CostWatch::take(CostFigures figures, bool edited) {
     const std::string message =
-        edited ? overBudgetMessage(has_ ? &latest_ : nullptr, figures, budget) : "";
+        edited ? overBudgetMessage(has_ ? &latest_ : nullptr, figures, budget, editedRow_) : "";
     latest_ = std::move(figures);
     has_ = true;
     return message;
 }
 
-std::string CostWatch::update(int pattern, bool edited) {
+std::string CostWatch::update(int pattern, bool edited, int editedRow) {
     if (mode_ == CostWatchMode::Off || editorPlayer().empty()) {
         return "";
+    }
+    if (edited) {
+        editedRow_ = editedRow;
     }
     std::vector<uint8_t> song;
     const bool patternMoved = pattern != handedPattern_;

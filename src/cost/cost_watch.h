@@ -48,10 +48,12 @@ CostFigures measureFigures(const std::vector<uint8_t>& player, std::vector<uint8
 CostFigures measureFigures(const std::vector<uint8_t>& player, std::vector<uint8_t> song,
                            int pattern, const CostFigures* known);
 
-// "row 1F: 3,240 cycles" for the row of `now`'s pattern that is over
-// `budget` in `now` and was not in `before` (the worst of them), or "" when
-// the change took none over. `before` null: the first figures, nothing named.
-std::string overBudgetMessage(const CostFigures* before, const CostFigures& now, uint32_t budget);
+// "row 1F: 3,240 cycles" for a row of `now`'s pattern that is over `budget`
+// in `now` and was not in `before`: `editedRow` when it is one of them, else
+// the worst of them; "" when the change took none over. `before` null: the
+// first figures, nothing named.
+std::string overBudgetMessage(const CostFigures* before, const CostFigures& now, uint32_t budget,
+                              int editedRow = -1);
 
 class CostWatch {
 public:
@@ -66,8 +68,9 @@ public:
     // has changed, measures it (Inline) or hands it over (Background); then
     // returns the message for a row newly over the budget once its figures
     // are in, "" otherwise. `edited`: the change was an edit of the Song
-    // (not a load), so that a row it takes over is named.
-    std::string update(int pattern, bool edited);
+    // (not a load), so that a row it takes over is named; `editedRow` the
+    // row it was made on, named first.
+    std::string update(int pattern, bool edited, int editedRow = -1);
     // The figures last taken back; null before the first.
     const CostFigures* latest() const { return has_ ? &latest_ : nullptr; }
     // Background: waits until the bytes handed over last are measured.
@@ -79,6 +82,7 @@ private:
     int handedPattern_ = -1;
     CostFigures latest_;
     bool has_ = false;
+    int editedRow_ = -1;  // the last edit's row, for the figures still to come
 
     std::thread thread_;
     std::mutex mutex_;

@@ -135,6 +135,36 @@ TEST(SongCost, APatternMovedToReusesTheSongsRun) {
     EXPECT_GT(after.patternRows[9], first.patternRows[9]) << "an edited song was not run again";
 }
 
+// Which row the message names: the edited one when the edit took it over,
+// else the worst row taken over; never one that was over already.
+TEST(SongCost, TheMessageNamesARowTheEditTookOverTheBudget) {
+    vorbix::CostFigures before, now;
+    before.patternRows.fill(1000);
+    before.patternRows[3] = 3500;
+    now.patternRows = before.patternRows;
+    now.patternRows[3] = 3900;
+    now.patternRows[5] = 3240;
+    now.patternRows[9] = 3300;
+    struct Case {
+        int editedRow;
+        const char* message;
+    };
+    const Case cases[] = {
+        {5, "row 05: 3,240 cycles"},
+        {-1, "row 09: 3,300 cycles"},
+        {7, "row 09: 3,300 cycles"},
+        {3, "row 09: 3,300 cycles"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vorbix::overBudgetMessage(&before, now, 3000, c.editedRow), c.message)
+            << "edited row " << c.editedRow;
+    }
+    EXPECT_EQ(vorbix::overBudgetMessage(&before, now, 4000, 5), "");
+    EXPECT_EQ(vorbix::overBudgetMessage(nullptr, now, 3000, 5), "") << "the first figures";
+    now.pattern = 1;  // another pattern: every row over it is news
+    EXPECT_EQ(vorbix::overBudgetMessage(&before, now, 3000, -1), "row 03: 3,900 cycles");
+}
+
 TEST(SongCost, CartridgeBytesSplitTheSongAtItsAnnouncedEnd) {
     std::vector<uint8_t> song = heavyRowSong().bytes();
     // The announced end: header, instruments, order list, offsets, patterns.
