@@ -6,7 +6,8 @@
 // Random songs (notes, instruments and effects on about half the cells, at
 // various speeds) give the average and the maximum a musician meets; the
 // worst cases put a new note and the same effect on all four channels on every
-// row at speed 1. Prints its figures; the player is found beside this program
+// row at speed 1; both again with four looping sequences on every
+// instrument. Prints its figures; the player is found beside this program
 // unless named. With --songs, each song measured is also written to DIR as a
 // song file (its name as printed, random ones numbered), for vbxtool cost and
 // the cost page to be read against these figures.
@@ -110,6 +111,25 @@ void instruments() {
     setInstrument(2, 1, 0, 1, 12);  // with a length
     setInstrument(3, 0, 1, 0, 4);   // envelope
     setInstrument(4, 3, 1, 1, 9);
+}
+
+// Every instrument 1..4 with all four sequences, looping, each with a
+// release point: the sequences run on every frame of every note.
+void addSequences() {
+    const std::vector<std::vector<int>> steps = {
+        {15, 13, 11, 9, 7, 9, 4, 2, 0}, {0, 4, 7}, {1, -1}, {0, 1, 2, 3}};
+    for (int n = 1; n <= 4; ++n) {
+        for (int k = 0; k < vorbix::SequenceKindCount; ++k) {
+            vorbix::Sequence& sequence = vorbix::gSong.sequences[n - 1][k];
+            sequence = {};
+            sequence.length = uint8_t(steps[k].size());
+            for (size_t i = 0; i < steps[k].size(); ++i) {
+                sequence.steps[i] = int8_t(steps[k][i]);
+            }
+            sequence.loop = k == 0 ? 3 : 0;
+            sequence.release = k == 0 ? 6 : vorbix::SequenceNoPoint;
+        }
+    }
 }
 
 // A parameter that makes effect `effect` do something, at random.
@@ -373,6 +393,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::mt19937 sequenceRandom(12);
+    Figures sequenceFigures;
+    for (int s = 0; s < RandomSongs; ++s) {
+        std::vector<uint8_t> song = randomSong(sequenceRandom);
+        addSequences();
+        if (!measure(player, encoded(), sequenceFigures,
+                     "random song with sequences " + std::to_string(s))) {
+            return 1;
+        }
+    }
     struct Worst {
         const char* name;
         int effect, param;
@@ -397,6 +427,7 @@ int main(int argc, char** argv) {
                 player.size(), PlayerLimitBytes, PlayerAimBytes);
     std::printf("play, in 6502 cycles per frame (an NTSC frame has %.0f):\n", NtscFrameCycles);
     print("random songs (40 songs, 3000 frames each)", randomFigures);
+    print("the same, four sequences on every instrument", sequenceFigures);
     for (const Worst& w : worstCases) {
         Figures f;
         if (!measure(player, worstSong(w.effect, w.param), f, w.name)) {
@@ -405,6 +436,14 @@ int main(int argc, char** argv) {
         worstAll.add(f);
         print((std::string("worst case, 4 notes a row, speed 1: ") + w.name).c_str(), f);
     }
+    Figures sequenceWorst;
+    worstSong(0, 0);
+    addSequences();
+    if (!measure(player, encoded(), sequenceWorst, "notes with four sequences")) {
+        return 1;
+    }
+    worstAll.add(sequenceWorst);
+    print("worst case, 4 notes a row, speed 1: four sequences each", sequenceWorst);
     Figures crossing;
     if (!measure(player, crossingSong(), crossing, "crossing")) {
         return 1;
@@ -431,8 +470,12 @@ int main(int argc, char** argv) {
     }
     worstAll.add(searched);
     print("worst-case search (hill climb, 400 steps)", searched);
-    std::printf("goals: average under 1500 (random songs %s), maximum under 3000 (%s)\n",
-                randomFigures.average() < 1500 ? "met" : "MISSED",
-                std::max(randomFigures.maximum, worstAll.maximum) < 3000 ? "met" : "MISSED");
+    std::printf(
+        "goals: average under 1500 (random songs %s), maximum under 3000 (%s)\n",
+        std::max(randomFigures.average(), sequenceFigures.average()) < 1500 ? "met" : "MISSED",
+        std::max({randomFigures.maximum, sequenceFigures.maximum, worstAll.maximum}) < 3000
+            ? "met"
+            : "MISSED");
+
     return 0;
 }

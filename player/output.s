@@ -252,6 +252,11 @@ ChannelBit:
         bne     @haveValue
 @instrumentVolume:
         lda     chReg0,x
+        ldy     chSeqVolume,x
+        beq     @haveValue
+        ; A volume sequence replaces the Volume field and the envelope: it
+        ; plays at constant volume from the full level.
+        ora     #$1F
 @haveValue:
         sta     tmp
         lda     chTremolo,x

@@ -78,16 +78,52 @@ std::vector<uint8_t> SongBytes::bytes() const {
             out.push_back(uint8_t(cell.param));
         }
     }
-    auto needsBlock = [](const std::array<TestCell, 256>& pattern) {
+    static constexpr auto needsBlock = [](const std::array<TestCell, 256>& pattern) {
         return std::any_of(pattern.begin(), pattern.end(), [](const TestCell& c) {
             return c.kind != NoteKind::Note || (c.effect != 0 && EffectCode[c.effect & 15] == 0);
         });
     };
-    if (std::none_of(patterns.begin(), patterns.end(), needsBlock)) {
+    const bool cellExtras = std::any_of(patterns.begin(), patterns.end(), needsBlock);
+    if (!cellExtras && sequences.empty()) {
         return out;
     }
-    // The extension: "VBXE", version 1, then the CELX chunk.
-    const size_t dataAt = out.size() + 5 + 6;
+    for (char c : {'V', 'B', 'X', 'E'}) {
+        out.push_back(uint8_t(c));
+    }
+    out.push_back(1);
+    auto chunk = [&out](const char* id, const std::vector<uint8_t>& data) {
+        out.insert(out.end(), id, id + 4);
+        out.push_back(uint8_t(data.size() & 0xFF));
+        out.push_back(uint8_t(data.size() >> 8));
+        out.insert(out.end(), data.begin(), data.end());
+    };
+    if (cellExtras) {
+        chunk("CELX", cellExtrasData(out.size() + 6, needsBlock));
+    }
+    if (!sequences.empty()) {
+        // 31 x 4 offsets from the file's first byte, then the records.
+        const size_t dataAt = out.size() + 6;
+        std::vector<uint8_t> data(2 * 31 * 4, 0);
+        for (const TestSequence& sequence : sequences) {
+            const size_t entry = 2 * (4 * (sequence.instrument - 1) + sequence.kind);
+            const size_t recordAt = dataAt + data.size();
+            data[entry] = uint8_t(recordAt & 0xFF);
+            data[entry + 1] = uint8_t(recordAt >> 8);
+            data.push_back(uint8_t(sequence.steps.size()));
+            data.push_back(uint8_t(sequence.loop));
+            data.push_back(uint8_t(sequence.release));
+            data.push_back(uint8_t(sequence.mode));
+            for (int step : sequence.steps) {
+                data.push_back(uint8_t(step));
+            }
+        }
+        chunk("SEQS", data);
+    }
+    return out;
+}
+
+std::vector<uint8_t> SongBytes::cellExtrasData(
+    size_t dataAt, bool (*needsBlock)(const std::array<TestCell, 256>&)) const {
     std::vector<uint8_t> data(2 * patterns.size(), 0);
     for (size_t k = 0; k < patterns.size(); ++k) {
         if (!needsBlock(patterns[k])) {
@@ -100,17 +136,7 @@ std::vector<uint8_t> SongBytes::bytes() const {
             data.push_back(uint8_t((cell.effect & 15) | int(cell.kind) << 4));
         }
     }
-    for (char c : {'V', 'B', 'X', 'E'}) {
-        out.push_back(uint8_t(c));
-    }
-    out.push_back(1);
-    for (char c : {'C', 'E', 'L', 'X'}) {
-        out.push_back(uint8_t(c));
-    }
-    out.push_back(uint8_t(data.size() & 0xFF));
-    out.push_back(uint8_t(data.size() >> 8));
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
+    return data;
 }
 
 namespace {

@@ -56,20 +56,38 @@ struct TestCell {
     NoteKind kind = NoteKind::Note;
 };
 
+// One instrument sequence as the SEQS chunk keeps it: steps, loop and
+// release (an index, or 0xFF for none) and the arpeggio's mode.
+struct TestSequence {
+    int instrument = 1;  // 1..31
+    int kind = 0;        // 0 volume, 1 arpeggio, 2 pitch, 3 duty
+    std::vector<int> steps;
+    int loop = 0xFF;
+    int release = 0xFF;
+    int mode = 0;  // 0 absolute, 1 fixed, 2 relative
+};
+
 // A song file built in the test, following the file format byte for byte.
 struct SongBytes {
     int speed = 6;
     std::vector<std::array<uint8_t, 3>> instruments;  // Instrument 1 first
     std::vector<uint8_t> orders{0};
     std::vector<std::array<TestCell, 256>> patterns;  // row x 4 + channel
+    std::vector<TestSequence> sequences;
 
     // Sets the cell, growing the pattern list as needed.
     void set(int pattern, int row, int channel, TestCell cell);
     // The first form, followed by the second form's extension with a CELX
     // chunk where a cell holds a digit the first form has no code for, or a
     // cut or release: each pattern that needs one gets a block of one byte a
-    // cell (the digit in bits 3..0, the kind in bits 5..4).
+    // cell (the digit in bits 3..0, the kind in bits 5..4); then a SEQS
+    // chunk when there are sequences.
     std::vector<uint8_t> bytes() const;
+
+private:
+    // The CELX chunk's data when it starts at file offset `dataAt`.
+    std::vector<uint8_t> cellExtrasData(size_t dataAt,
+                                        bool (*needsBlock)(const std::array<TestCell, 256>&)) const;
 };
 
 // Mono sound at the core's sample rate, -1 .. 1.
