@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,17 +61,73 @@ TEST(SongFolderTest, ListsFoldersFirstThenSongsByNameAnyCase) {
               "link.vbx:779 second:40000 tune:779 ");
 }
 
-TEST(SongFolderTest, AnUnreadableFolderGivesOnlyTheWayUpAndAReason) {
+TEST(SongFolderTest, AFolderThatIsGoneGivesTheNearestOneAbove) {
+    testing::ScratchDir dir;
+    std::filesystem::create_directories(dir.path() + "/a/b");
+    testing::writeBytes(dir.path() + "/a/tune.vbx", testing::Bytes(779, 0));
     SongFolder folder;
-    folder.path = "/nonexistent-vorbix-folder";
+    folder.path = dir.path() + "/a/b";
     readSongFolder(folder);
-    EXPECT_EQ(listing(folder), "../ ");
-    EXPECT_EQ(folder.error, "no such folder");
-
+    EXPECT_EQ(folder.gone, "");
+    std::filesystem::remove_all(dir.path() + "/a/b");
+    for (const std::string asked : {"/a/b", "/a/b/..", "/a/b/c/d"}) {
+        SCOPED_TRACE(asked);
+        folder.path = dir.path() + asked;
+        readSongFolder(folder);
+        EXPECT_EQ(folder.gone, dir.path() + asked);
+        EXPECT_EQ(folder.path, dir.path() + "/a");
+        EXPECT_EQ(listing(folder), "../ tune.vbx:779 ");
+        EXPECT_EQ(folder.error, "");
+    }
     folder.path = "/";
     readSongFolder(folder);
     ASSERT_FALSE(folder.entries.empty());
     EXPECT_NE(folder.entries[0].name, "..") << "nothing above the root";
+}
+
+TEST(SongFolderTest, AListingIsKeptUntilTheFolderChanges) {
+    testing::ScratchDir dir;
+    testing::writeBytes(dir.path() + "/one.vbx", testing::Bytes(779, 0));
+    const auto minuteAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::filesystem::last_write_time(dir.path(), minuteAgo);
+    SongFolder folder;
+    folder.path = dir.path();
+    readSongFolder(folder);
+    EXPECT_EQ(listing(folder), "../ one.vbx:779 ");
+    // A name added behind the folder's back (its time set back as it was):
+    // the listing read before is kept.
+    testing::writeBytes(dir.path() + "/two.vbx", testing::Bytes(779, 0));
+    std::filesystem::last_write_time(dir.path(), minuteAgo);
+    readSongFolder(folder);
+    EXPECT_EQ(listing(folder), "../ one.vbx:779 ");
+    // The folder changed: read again.
+    std::filesystem::last_write_time(dir.path(), minuteAgo + std::chrono::seconds(1));
+    readSongFolder(folder);
+    EXPECT_EQ(listing(folder), "../ one.vbx:779 two.vbx:779 ");
+}
+
+TEST(SongFolderTest, AnUnreadableFolderSaysWhyInTwelveColumns) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not hold for root";
+    }
+    testing::ScratchDir dir;
+    const std::string sub = dir.path() + "/sub";
+    std::filesystem::create_directory(sub);
+    testing::writeBytes(sub + "/tune.vbx", testing::Bytes(779, 0));
+    struct Case {
+        mode_t mode;
+        const char* error;
+    };
+    for (const Case c : {Case{0400, "cannot open"}, Case{0000, "not readable"}}) {
+        ::chmod(sub.c_str(), c.mode);
+        SongFolder folder;
+        folder.path = sub;
+        readSongFolder(folder);
+        EXPECT_EQ(folder.error, c.error);
+        EXPECT_LE(folder.error.size(), 12u);
+        EXPECT_EQ(folder.errorLine.rfind("Apa! no permission", 0), 0u) << folder.errorLine;
+    }
+    ::chmod(sub.c_str(), 0700);
 }
 
 TEST(SongFolderTest, FolderMovesAndPaths) {

@@ -151,9 +151,18 @@ void drawMessageLine() {
 }  // namespace
 
 void refreshFilesPanel() {
-    readSongFolder(gFilesPanel.folder);
+    SongFolder& folder = gFilesPanel.folder;
+    const std::string said = folder.errorLine;
+    readSongFolder(folder);
     gFilesPanel.top = 0;
     gFilesPanel.highlight = -1;
+    if (!folder.gone.empty()) {
+        showMessage("Folder gone, now in " + folder.path, folder.path,
+                    "vorbix: the folder " + folder.gone + " is gone; the Files panel shows " +
+                        folder.path + ", the nearest one that exists");
+    } else if (!folder.errorLine.empty() && folder.errorLine != said) {
+        showMessage(folder.errorLine);
+    }
 }
 
 void moveFilesHighlight(int step) {

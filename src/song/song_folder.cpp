@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "song/song_codec.h"
 #include "song/text_import.h"
@@ -57,41 +58,98 @@ bool byName(const FolderEntry& a, const FolderEntry& b) {
     return folded != 0 ? folded < 0 : a.name < b.name;
 }
 
-std::string reasonOf(int error) {
+// Why a folder cannot be read, in the list's 12 columns, and as a line.
+void sayWhy(SongFolder& folder, int error) {
     switch (error) {
-        case ENOENT:
-            return "no such folder";
         case EACCES:
-            return "folder not readable";
+            folder.error = "not readable";
+            folder.errorLine = "Apa! no permission to read the folder " + folder.path;
+            break;
         case ENOTDIR:
-            return "not a folder";
+            folder.error = "not a folder";
+            folder.errorLine = "Apa! " + folder.path + " is not a folder";
+            break;
         default:
-            return std::strerror(error);
+            folder.error = std::strerror(error);
+            folder.errorLine = "Apa! cannot read the folder " + folder.path + ": " + folder.error;
+            break;
     }
+}
+
+// The folder above `path` by its name alone ("a/b" gives "a", "sub/.."
+// gives "sub"): a folder that is gone cannot be asked where it was.
+std::string nameAbove(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    const size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) {
+        return trimmed == "." || trimmed == ".." ? ".." : ".";
+    }
+    return slash == 0 ? "/" : trimmed.substr(0, slash);
+}
+
+int64_t changedNanoseconds(const struct stat& info) {
+    return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
 }
 
 }  // namespace
 
 void readSongFolder(SongFolder& folder) {
+    folder.gone.clear();
+    struct stat here {};
+    // A folder that is gone: the nearest one above it that exists.
+    if (::stat(folder.path.c_str(), &here) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const std::string asked = folder.path;
+        std::string up = folder.path;
+        for (int steps = 0; steps < 64 && ::stat(up.c_str(), &here) != 0; ++steps) {
+            up = nameAbove(up);
+        }
+        folder.path = up;
+        folder.gone = asked;
+    }
+    // Kept while the folder has not changed, and not changed in the last
+    // two seconds either (a file system that counts whole seconds could
+    // hide a change within the second of the read).
+    const int64_t changed = changedNanoseconds(here);
+    const int64_t now = int64_t{std::time(nullptr)} * 1000000000;
+    if (S_ISDIR(here.st_mode) && folder.readPath == folder.path &&
+        folder.readDevice == here.st_dev && folder.readInode == here.st_ino &&
+        folder.readChanged == changed && now - changed > 2000000000) {
+        return;
+    }
+    folder.readChanged = -1;
     folder.entries.clear();
     folder.error.clear();
+    folder.errorLine.clear();
     if (folder.path != "/") {
         folder.entries.push_back({"..", true, 0});
     }
     DIR* dir = ::opendir(folder.path.c_str());
     if (dir == nullptr) {
-        folder.error = reasonOf(errno);
+        sayWhy(folder, errno);
         return;
     }
+    int locked = 0;
     while (const dirent* item = ::readdir(dir)) {
         const std::string name = item->d_name;
         if (name.empty() || name[0] == '.') {
             continue;
         }
-        // stat follows links: a link to a folder is a folder; a dangling one
-        // is nothing to open.
+        // The entry's type from the folder itself where it says it: a
+        // folder needs no look of its own. stat follows links: a link to a
+        // folder is a folder; a dangling one is nothing to open.
+        if (item->d_type == DT_DIR) {
+            folder.entries.push_back({name, true, 0});
+            continue;
+        }
+        if (item->d_type != DT_UNKNOWN && item->d_type != DT_LNK && item->d_type != DT_REG) {
+            continue;
+        }
         struct stat info;
-        if (::stat(pathInFolder(folder, name).c_str(), &info) != 0) {
+        if (::fstatat(::dirfd(dir), item->d_name, &info, 0) != 0) {
+            locked += errno == EACCES ? 1 : 0;
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
@@ -106,6 +164,17 @@ void readSongFolder(SongFolder& folder) {
     }
     ::closedir(dir);
     std::sort(folder.entries.begin(), folder.entries.end(), byName);
+    if (locked > 0) {
+        // Read but not searchable: the names are there, what they are is not.
+        folder.error = "cannot open";
+        folder.errorLine = "Apa! no permission to open what the folder " + folder.path +
+                           " holds: " + std::to_string(locked) + " names not listed";
+        return;
+    }
+    folder.readPath = folder.path;
+    folder.readDevice = here.st_dev;
+    folder.readInode = here.st_ino;
+    folder.readChanged = changed;
 }
 
 std::string pathInFolder(const SongFolder& folder, const std::string& name) {

@@ -19,7 +19,18 @@ struct FolderEntry {
 struct SongFolder {
     std::string path = ".";  // relative to the current directory, or absolute
     std::vector<FolderEntry> entries;
-    std::string error;  // why the folder could not be read; "" when it was
+    std::string error;  // why the folder could not be read, in 12 columns; "" when it was
+    // The long form of `error`, a line for the message line and the terminal.
+    std::string errorLine;
+    // Set when `path` was gone and the nearest folder above it that exists
+    // is listed instead: the path that was asked for; "" otherwise.
+    std::string gone;
+    // The folder the entries were read from, to keep them while it does not
+    // change: its path, device, inode and change time (ns); -1 for none.
+    std::string readPath;
+    uint64_t readDevice = 0;
+    uint64_t readInode = 0;
+    int64_t readChanged = -1;
 };
 
 // Replaces `folder.entries` with what `folder.path` holds now: ".." first
@@ -29,7 +40,11 @@ struct SongFolder {
 // the ".txt" files that begin with the NES trackers' text export line; each
 // group sorted by name without regard to case.
 // Hidden entries (a leading '.') are left out. A folder that cannot be read
-// gives just ".." and the reason in `folder.error`.
+// gives just ".." and the reason in `folder.error`; one that is gone gives
+// the nearest folder above it that exists (its path in `folder.path`, the
+// old one in `folder.gone`). The entries of a folder read before are kept
+// while the folder has not changed since (a name added, removed or renamed
+// changes it), so that a prompt in a big folder opens at once.
 void readSongFolder(SongFolder& folder);
 
 // The path of `name` in `folder`: `name` itself when it is absolute or the
