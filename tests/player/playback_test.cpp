@@ -196,22 +196,9 @@ TEST(Playback, KeysStartLoopStopFollowMuteAndSolo) {
     EXPECT_FALSE(gPlayback.speakerPreview);
 }
 
-TEST(Playback, SoundsAsRunnesPlaysTheImageEnterBuilds) {
-    SongBytes song;
-    song.instruments.push_back(packInstrument({}));
-    song.instruments.push_back(
-        packInstrument({.dutyCycle = 1, .holdNote = 0, .envFix = 0, .volume = 4, .actTimL = 8}));
-    song.orders = {0, 1, 0};
-    for (int row = 0; row < 64; row += 4) {
-        song.set(0, row, 0, {25 + row / 4, 1});
-        song.set(0, row + 2, 1, {40 + row / 8, 2});
-        song.set(1, row, 2, {20 + row / 2, 1});
-        song.set(1, row + 1, 3, {5 + row / 4, 2});
-    }
-    song.set(0, 16, 0, {0, 0, 0x1, 0x03});
-    song.set(0, 32, 0, {0, 0, 0x1, 0x00});
-    song.set(1, 20, 1, {30, 1, 0x7, 0x44});
-    song.set(1, 48, 0, {0, 0, 0xF, 0x04});
+// F9 in the editor against runnes playing the image Enter builds for `song`:
+// the same samples, past the player's reset.
+void expectF9SoundsAsTheCartridge(const SongBytes& song) {
     Editor editor(song);
     ASSERT_TRUE(editor.ok);
 
@@ -247,6 +234,45 @@ TEST(Playback, SoundsAsRunnesPlaysTheImageEnterBuilds) {
     }
     EXPECT_EQ(differing, 0u) << "the first differs at " << first / StreamRate << " s";
     EXPECT_GT(inEditor.level(0, 10), 0.05) << "the song is heard";
+}
+
+TEST(Playback, SoundsAsRunnesPlaysTheImageEnterBuilds) {
+    SongBytes song;
+    song.instruments.push_back(packInstrument({}));
+    song.instruments.push_back(
+        packInstrument({.dutyCycle = 1, .holdNote = 0, .envFix = 0, .volume = 4, .actTimL = 8}));
+    song.orders = {0, 1, 0};
+    for (int row = 0; row < 64; row += 4) {
+        song.set(0, row, 0, {25 + row / 4, 1});
+        song.set(0, row + 2, 1, {40 + row / 8, 2});
+        song.set(1, row, 2, {20 + row / 2, 1});
+        song.set(1, row + 1, 3, {5 + row / 4, 2});
+    }
+    song.set(0, 16, 0, {0, 0, 0x1, 0x03});
+    song.set(0, 32, 0, {0, 0, 0x1, 0x00});
+    song.set(1, 20, 1, {30, 1, 0x7, 0x44});
+    song.set(1, 48, 0, {0, 0, 0xF, 0x04});
+    expectF9SoundsAsTheCartridge(song);
+}
+
+// Every effect digit, a cut and a release, kept in the second form's CELX.
+TEST(Playback, EveryEffectSoundsAsRunnesPlaysTheImage) {
+    SongBytes song;
+    song.instruments.push_back(packInstrument({}));
+    song.orders = {0, 1};
+    const int effects[][2] = {{4, 0x48},   {5, 0x34},   {6, 0x23},   {8, 0x37},   {9, 0x01},
+                              {0xA, 0x02}, {0xE, 0x5B}, {0xE, 0xC2}, {0xE, 0xD1}, {1, 0x02},
+                              {2, 0x03},   {3, 0x08},   {7, 0x46},   {0xC, 0x09}};
+    for (int row = 0; row < 64; row += 2) {
+        for (int c = 0; c < 4; ++c) {
+            const int* e = effects[(row / 2 + c) % 14];
+            song.set(row % 4 == 0 ? 0 : 1, row, c, {20 + (row + 5 * c) % 40, 1, e[0], e[1]});
+        }
+    }
+    song.set(0, 30, 1, {0, 0, 0, 0, NoteKind::Cut});
+    song.set(1, 40, 2, {0, 0, 0, 0, NoteKind::Release});
+    song.set(1, 62, 3, {0, 0, 0xB, 0x00});
+    expectF9SoundsAsTheCartridge(song);
 }
 
 TEST(Playback, ThePlaceShownIsThePlacePlayed) {
