@@ -39,7 +39,7 @@ fuzz: build
 TORTURE_SCALE ?= 1
 torture: build
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
-	@$(BUILD)/tests/torture/vorbix_torture $(BUILD) $(CURDIR)/tests/fixtures $(TORTURE_SCALE)
+	@"$(abspath $(BUILD))/tests/torture/vorbix_torture" "$(abspath $(BUILD))" "$(CURDIR)/tests/fixtures" $(TORTURE_SCALE)
 
 # The same tests on a build with the address and undefined behaviour sanitizers.
 sanitize: deps

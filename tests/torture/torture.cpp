@@ -108,12 +108,25 @@ Bytes mutate(const Bytes& original) {
     return bytes;
 }
 
+// A program that cannot start (status 127: not found, not executable)
+// ends the whole run at once: every case after it would fail the same way
+// and say nothing of the program's edges.
+Outcome launched(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    Outcome run = edges::run(args, options);
+    if (run.status == 127) {
+        std::fprintf(stderr, "torture: %s cannot start (status 127): %s\n", args.front().c_str(),
+                     run.err.c_str());
+        std::exit(1);
+    }
+    return run;
+}
+
 Outcome tool(const std::string& name, std::vector<std::string> args, RunOptions options = {}) {
     args.insert(args.begin(), edges::program(name.c_str()));
     if (options.seconds == 20) {
         options.seconds = 30;
     }
-    return edges::run(args, options);
+    return launched(args, options);
 }
 
 bool editorLoads(const std::string& path) {
@@ -182,7 +195,7 @@ void mutatedSongs(int mutants) {
             fs::remove(dir.file("back.vbx"));
             RunOptions options;
             options.directory = dir.path();
-            const Outcome run = edges::run({edges::program("vorbix-replay"), "s.script"}, options);
+            const Outcome run = launched({edges::program("vorbix-replay"), "s.script"}, options);
             const bool ok = !run.timedOut && run.status == 0 && editorLoads(dir.file("back.vbx")) &&
                             (run.out.find("Apa!") != std::string::npos) == !editor;
             count("song: through the editor", ok,
@@ -236,7 +249,7 @@ Outcome editorSave(const std::string& folder, const std::string& load, const std
                           "\nkey Space\nkey Esc\nkey Y\n");
     RunOptions options;
     options.directory = folder;
-    return edges::run({edges::program("vorbix-replay"), script}, options);
+    return launched({edges::program("vorbix-replay"), script}, options);
 }
 
 void fullFilesystem() {
@@ -251,8 +264,8 @@ void fullFilesystem() {
         // The same failure of write(): EFBIG instead of ENOSPC.
         writeBytes(dir.file("song.vbx"), readBytes(edges::fixture("demo.vbx")));
         const Outcome run =
-            edges::run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" nes \"$1\" \"$2\"",
-                        edges::program("vbxtool"), dir.file("song.vbx"), dir.file("song.nes")});
+            launched({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" nes \"$1\" \"$2\"",
+                      edges::program("vbxtool"), dir.file("song.vbx"), dir.file("song.nes")});
         count("fault: full filesystem", run.status == 1 && !fs::exists(dir.file("song.nes")));
         return;
     }
@@ -409,7 +422,7 @@ void killedSaves(int kills) {
     const auto started = std::chrono::steady_clock::now();
     RunOptions whole;
     whole.directory = dir.path();
-    const Outcome full = edges::run({edges::program("vorbix-replay"), "k.script"}, whole);
+    const Outcome full = launched({edges::program("vorbix-replay"), "k.script"}, whole);
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - started)
                           .count();
@@ -469,7 +482,7 @@ void closedOutputs(int rounds) {
         options.closedStderr = i % 2 == 1;
         options.directory = dir.path();
         options.environment = {"PATH=" + dir.file("bin") + ":/usr/bin:/bin"};
-        const Outcome play = edges::run({edges::program("vorbix-replay"), "p.script"}, options);
+        const Outcome play = launched({edges::program("vorbix-replay"), "p.script"}, options);
         count("closed output: editor plays and reports", play.status == 0,
               "status " + std::to_string(play.status));
         RunOptions closed;
@@ -489,8 +502,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vorbix_torture BUILD_DIR FIXTURES_DIR [SCALE]\n");
         return 2;
     }
-    gBuildDir = argv[1];
-    gFixtures = argv[2];
+    // Absolute: the cases run the programs from folders of their own.
+    gBuildDir = fs::absolute(argv[1]).string();
+    gFixtures = fs::absolute(argv[2]).string();
+    for (const char* program : {"vorbix-replay", "vbxtool", "runnes", "playvbx.prg"}) {
+        const std::string path = gBuildDir + "/" + program;
+        if (::access(path.c_str(), program[0] == 'p' ? R_OK : X_OK) != 0) {
+            std::fprintf(stderr, "torture: %s is missing: build first\n", path.c_str());
+            return 1;
+        }
+    }
     const double scale = argc > 3 ? std::atof(argv[3]) : 1.0;
     const auto scaled = [scale](int n) { return std::max(1, int(n * scale)); };
     std::signal(SIGPIPE, SIG_IGN);
