@@ -159,6 +159,9 @@ TEST_F(SequencePageTest, TabCyclesTheArpeggiosModeWithinItsRange) {
     const Sequence& arpeggio = sequence(1, SequenceArpeggio);
     EXPECT_EQ(arpeggio.mode, ArpeggioFixed);
     EXPECT_EQ(stepsOf(arpeggio), (std::vector<int>{1, 4, 7, 1}));
+    EXPECT_NE(platform.consoleOutput().find("arpeggio fixed: 2 steps held in its range"),
+              std::string::npos)
+        << platform.consoleOutput();
     key(KeyTab);
     run();
     EXPECT_EQ(arpeggio.mode, ArpeggioRelative);

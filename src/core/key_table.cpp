@@ -102,6 +102,15 @@ void pasteInstrumentKey() {
         showMessage("nothing copied: Ctrl+C copies the instrument");
     }
 }
+void nextArpeggioModeKey() {
+    static const char* const Modes[] = {"absolute", "fixed", "relative"};
+    const int held = sequenceNextArpeggioMode();
+    if (held > 0) {
+        const int mode = currentSequence(SequenceArpeggio).mode;
+        showMessage(std::string("arpeggio ") + Modes[mode % 3] + ": " + std::to_string(held) +
+                    (held == 1 ? " step" : " steps") + " held in its range; Ctrl+Z undoes");
+    }
+}
 void instrumentOnSequencePage(void (*choose)()) {
     choose();
     keepStepsInView();
@@ -319,7 +328,7 @@ constexpr KeyRow KeyTable[] = {
     {scanCode("Delete"), Alone, SequencePage, Dispatch, sequenceDeleteStep, SequenceArea, nullptr, nullptr},
     {scanCode("Enter"), AnyModifiers, SequencePage, Command, editSequenceLine,
      SequenceArea, "Enter (any)", "type the line"},
-    {scanCode("Tab"), Alone, SequencePage, Dispatch, sequenceNextArpeggioMode,
+    {scanCode("Tab"), Alone, SequencePage, Dispatch, nextArpeggioModeKey,
      SequenceArea, "Tab", "the arpeggio's mode"},
     {EveryKey, Alone, SequencePage, Dispatch, sequenceNoteKey,
      SequenceArea, "note keys", "play the instrument"},

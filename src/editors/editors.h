@@ -117,8 +117,9 @@ void sequenceValueDown();
 // sequence its first step (full volume, no move, the instrument's duty).
 void sequenceInsertStep();
 void sequenceDeleteStep();
-// Tab: the arpeggio's next mode, whichever sequence is chosen.
-void sequenceNextArpeggioMode();
+// Tab: the arpeggio's next mode, whichever sequence is chosen; how many of
+// its steps were held at the new mode's range (-1: no arpeggio).
+int sequenceNextArpeggioMode();
 // A key of NoteKeyTable (gEditor.currentKey) heard as the pattern editor's
 // preview; other keys nothing.
 void sequenceNoteKey();

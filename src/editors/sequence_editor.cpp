@@ -72,7 +72,7 @@ void sequenceDeleteStep() {
     keepStepsInView();
 }
 
-void sequenceNextArpeggioMode() { cycleArpeggioMode(currentSequence(SequenceArpeggio)); }
+int sequenceNextArpeggioMode() { return cycleArpeggioMode(currentSequence(SequenceArpeggio)); }
 
 void sequenceNoteKey() {
     for (const NoteKey& noteKey : NoteKeyTable) {

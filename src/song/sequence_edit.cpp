@@ -86,16 +86,19 @@ bool changeStep(Sequence& sequence, SequenceKind kind, int at, int delta) {
     return true;
 }
 
-bool cycleArpeggioMode(Sequence& sequence) {
+int cycleArpeggioMode(Sequence& sequence) {
     if (sequence.length == 0) {
-        return false;
+        return -1;
     }
     sequence.mode = static_cast<uint8_t>((sequence.mode + 1) % 3);
     const StepRange range = stepRange(SequenceArpeggio, sequence.mode);
+    int held = 0;
     for (int i = 0; i < sequence.length; ++i) {
-        sequence.steps[i] = static_cast<int8_t>(clampTo(sequence.steps[i], range));
+        const int value = clampTo(sequence.steps[i], range);
+        held += value != sequence.steps[i] ? 1 : 0;
+        sequence.steps[i] = static_cast<int8_t>(value);
     }
-    return true;
+    return held;
 }
 
 int firstStepValue(SequenceKind kind, const Instrument& instrument) {

@@ -24,8 +24,9 @@ bool deleteStep(Sequence& sequence, int at);
 // `kind` in the sequence's mode. False when there is no step `at`.
 bool changeStep(Sequence& sequence, SequenceKind kind, int at, int delta);
 // The arpeggio's next mode: absolute, fixed, relative, absolute again; its
-// steps held within the new mode's range. Nothing for an empty sequence.
-bool cycleArpeggioMode(Sequence& sequence);
+// steps held within the new mode's range. How many steps that changed; -1
+// (nothing done) for an empty sequence.
+int cycleArpeggioMode(Sequence& sequence);
 
 // The step shown for a new sequence of `kind`: full volume, no move, the
 // instrument's own duty.
