@@ -102,6 +102,8 @@ TEST_F(EditTest, EveryKindOfChangeIsUndoneAndRedone) {
     const std::string song = "other.vbx";
     const std::vector<UndoCase> cases = {
         {"typed note", {}, {{KeyZ}}, 1},
+        // Minus 31 times: the last pattern, whose Cells are the history's last.
+        {"typed note in pattern 31", std::vector<Key>(PatternCount - 1, Key{12}), {{KeyZ}}, 1},
         {"octave digit", {{KeyZ}, {Up}, {Right}}, {{Key5}}, 1},
         {"instrument digit", {{KeyZ}, {Up}, {Right}, {Right}, {Right}}, {{Key3}}, 1},
         {"effect digit", {{Right}, {Right}, {Right}, {Right}}, {{KeyC}}, 1},
@@ -515,6 +517,22 @@ TEST_F(EditTest, TheSelectionShowsOnABlueBackground) {
     }
     EXPECT_EQ(shown[30 * ScreenColumns + 0].attribute >> 4, 0);
     EXPECT_EQ(shown[33 * ScreenColumns + 0].attribute >> 4, 0);
+
+    // A selection out to the effect's last digit covers the note, instrument
+    // and all three effect digits (columns 0..9 of the channel), in the first
+    // channel and the last alike, and stops before the channel's edge.
+    for (const int channel : {0, 3}) {
+        SCOPED_TRACE(channel);
+        gEdit.selection = {};
+        gEditor.currentChannel = channel;
+        gEditor.cursorColumn = 0;
+        keys(std::vector<Key>(6, Key{Right, "s"}));
+        const int left = 11 * channel;
+        for (int x = left; x <= left + 9; ++x) {
+            EXPECT_EQ(shown[32 * ScreenColumns + x].attribute >> 4, 1) << "column " << x;
+        }
+        EXPECT_EQ(shown[32 * ScreenColumns + left + 10].attribute >> 4, 0) << "past the channel";
+    }
 }
 
 // ---------------------------------------------------------------- clipboard

@@ -96,8 +96,14 @@ TEST_F(RecoveryTest, WrittenAtOnceThenAtMostOnceASecondAndRemovedWhenSaved) {
     cellAt(0, 2, 0).note = 7;
     copy.update(402, true, 4);
     EXPECT_EQ(readBytes(copy.path()), songBytes()) << "the next change after a save waits";
-    copy.finish(true, 4);
+    // A change within the second of the last write is not copied yet; leaving
+    // copies it.
+    cellAt(0, 3, 0).note = 8;
+    copy.update(403, true, 5);
+    ASSERT_NE(readBytes(copy.path()), songBytes()) << "written within the second";
+    copy.finish(true, 5);
     EXPECT_TRUE(exists(copy.path())) << "leaving with unsaved changes lost the copy";
+    EXPECT_EQ(readBytes(copy.path()), songBytes()) << "leaving did not copy the last change";
 }
 
 TEST_F(RecoveryTest, TheSongsNameGoesBesideTheCopyAndWithIt) {

@@ -17,7 +17,7 @@ namespace {
 
 // A typed note lasts as long as the preview tone: until more than this many
 // ticks have passed since it started.
-constexpr int32_t NoteTicks = 5;
+constexpr int32_t NoteTicks = PreviewToneTicks;
 // The slowest speed the header can give: a typed note's one row never ends
 // before the note is stopped.
 constexpr uint8_t SlowestSpeed = 0xFF;

@@ -86,7 +86,7 @@ void silencePreviewIfDue(int32_t startTick) {
     const int32_t now = TickCounter.load(std::memory_order_relaxed);
     const int32_t elapsed =
         static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(startTick));
-    if (elapsed > 5) {
+    if (elapsed > PreviewToneTicks) {
         toneOff();
     }
 }

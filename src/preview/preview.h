@@ -32,8 +32,11 @@ void setTimerDivisor(int32_t divisor);
 // TickCounter it started at; any other octave or note sounds nothing and
 // gives nothing.
 std::optional<int32_t> startPreviewTone(int octave, int note);
-// Speaker off once more than 5 ticks have passed since `startTick`, the tick
-// the last tone started at.
+// How long a typed note sounds, on the speaker or the NES: until more than
+// this many ticks have passed since it started.
+constexpr int32_t PreviewToneTicks = 5;
+// Speaker off once more than PreviewToneTicks have passed since `startTick`,
+// the tick the last tone started at.
 void silencePreviewIfDue(int32_t startTick);
 // Square wave at `hz` (integer Hz); below 19 Hz nothing changes.
 void toneOn(int hz);

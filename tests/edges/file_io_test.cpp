@@ -2,6 +2,7 @@
 // and pipes, through links, and nothing left behind by a kill.
 #include "files/file_io.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -9,9 +10,26 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "edges_support.h"
+
+// The files fsync was asked to flush in this process, by inode: the
+// program's own fsync goes through here to the system's.
+std::set<ino_t>& syncedFiles() {
+    static std::set<ino_t> inodes;
+    return inodes;
+}
+
+extern "C" int fsync(int fd) {
+    static const auto system = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat info;
+    if (::fstat(fd, &info) == 0) {
+        syncedFiles().insert(info.st_ino);
+    }
+    return system(fd);
+}
 
 namespace edges {
 namespace {
@@ -46,6 +64,22 @@ TEST(SafeWrite, ReplacesWholeKeepsTheModeAndLeavesNothing) {
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(leftovers(dir.path()), 0);
+}
+
+// A rename that reaches the disk before the bytes it names leaves, after a
+// power cut, a file of the right name and no content: the new file and then
+// its folder are flushed before the commit returns.
+TEST(SafeWrite, TheNewFileIsOnTheDiskBeforeItReplacesTheOld) {
+    ScratchDir dir;
+    const std::string path = dir.file("song.vbx");
+    ASSERT_TRUE(write(path, Bytes(100, 1)));
+    syncedFiles().clear();
+    ASSERT_TRUE(write(path, Bytes(200, 2)));
+    struct stat file, folder;
+    ASSERT_EQ(::stat(path.c_str(), &file), 0);
+    ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
+    EXPECT_EQ(syncedFiles().count(file.st_ino), 1u) << "the new file was renamed unflushed";
+    EXPECT_EQ(syncedFiles().count(folder.st_ino), 1u) << "the rename was left unflushed";
 }
 
 TEST(SafeWrite, AFailedWriteLeavesTheOldFileWhole) {

@@ -256,6 +256,24 @@ TEST(VolumeSlide, FallsAndRisesByEighthsAFrameWithinZeroToFifteen) {
     EXPECT_EQ(frames[150].reg0[0] & 0x10, 0x10) << "constant volume";
 }
 
+// 7xy: the volume goes down and back by the wave, to depth y below the
+// note's own at the wave's peak: 15 - y there, and 15 between the dips.
+TEST(Tremolo, ItsDeepestFrameIsTheDepthBelowTheVolume) {
+    for (const int depth : {1, 8, 15}) {
+        SCOPED_TRACE(depth);
+        const SongBytes song = oneChannel(0, {{0, {37, 1, 7, 0x40 | depth}}});
+        const std::vector<Frame> frames = run(song, 48);
+        ASSERT_EQ(frames.size(), 48u);
+        int lowest = 15, highest = 0;
+        for (const Frame& frame : frames) {
+            lowest = std::min(lowest, volumeOf(frame, 0));
+            highest = std::max(highest, volumeOf(frame, 0));
+        }
+        EXPECT_EQ(lowest, 15 - depth) << "the wave's peak lowers the volume by the depth";
+        EXPECT_EQ(highest, 15);
+    }
+}
+
 TEST(Duty, NineXXSetsTheDutyForThisNoteAndTheNext) {
     SongBytes song = oneChannel(1, {{0, {37, 1, 9, 0x01}}, {2, {40, 0}}, {4, {40, 0, 9, 0x03}}});
     const std::vector<Frame> frames = run(song, 40, 1);

@@ -368,6 +368,35 @@ TEST(Playback, ALongSessionLoadsOneImage) {
     EXPECT_NEAR(editor.heard(from).frequency(0.01, 0.1), hz, hz * 0.01);
 }
 
+// The frame heard is the one whose first sample is the next to sound: once
+// every sample of the frames before it has been heard, and not before.
+TEST(Playback, ThePositionHeardTurnsAtTheFirstSampleOfAFrame) {
+    SongBytes song = heldPulseSong();
+    song.set(0, 0, 0, {40, 1});
+    Editor editor(song);
+    ASSERT_TRUE(editor.ok);
+    editor.key(KeyF9);
+    vorbix::NesMachine& machine = vorbix::playbackMachine();
+    int16_t sample[2];
+    int turns = 0;
+    for (int i = 0; i < 4000 && turns < 3; ++i) {
+        const vorbix::PlayerPosition before = machine.positionNow();
+        machine.renderSound(sample, 1);  // runs a frame when the last one is used up
+        const vorbix::PlayerPosition after = machine.positionNow();
+        if (after == before) {
+            continue;
+        }
+        ++turns;
+        // The sample just rendered is the new frame's first. With it and the
+        // one before it still queued, the last frame sounds; with only it
+        // queued, every sample before it has been heard: the new frame.
+        EXPECT_EQ(machine.positionHeard(2), before) << "turn " << turns;
+        EXPECT_EQ(machine.positionHeard(1), after) << "turn " << turns;
+        EXPECT_EQ(machine.positionHeard(0), after) << "turn " << turns;
+    }
+    EXPECT_EQ(turns, 3);
+}
+
 TEST(Playback, AnEditWhilePlayingIsHeardTheNextTimeItsRowPlays) {
     SongBytes song = heldPulseSong();
     song.set(0, 0, 1, {0, 0, 0xF, 0x01});  // one row a frame, nothing sounds
@@ -540,6 +569,36 @@ TEST(Playback, ATypedNoteSoundsOnItsChannelAsThePlayerPlaysIt) {
     editor.key(KeyF9);
     EXPECT_TRUE(vorbix::previewNoteOnNes(0, vorbix::Cell{9, 2, 0, 1, 0, 0, 0}));
     EXPECT_EQ(gPlayback.mode, PlayMode::Song) << "nothing is previewed over the song";
+}
+
+// A typed note heard through the NES lasts as long as the speaker's tone
+// would: on while no more than PreviewToneTicks have passed, off at the next.
+TEST(Playback, ATypedNoteLastsAsLongOnTheNesAsOnTheSpeaker) {
+    Editor editor(heldPulseSong());
+    ASSERT_TRUE(editor.ok);
+    const int32_t start = 40;
+    vorbix::TickCounter.store(start);
+    ASSERT_TRUE(vorbix::previewNoteOnNes(0, vorbix::Cell{9, 2, 0, 1, 0, 0, 0}));
+    for (int32_t tick = start; tick <= start + vorbix::PreviewToneTicks; ++tick) {
+        vorbix::TickCounter.store(tick);
+        vorbix::updatePlayback();
+        EXPECT_EQ(gPlayback.mode, PlayMode::Note) << "the NES note ended at tick " << tick - start;
+    }
+    vorbix::TickCounter.store(start + vorbix::PreviewToneTicks + 1);
+    vorbix::updatePlayback();
+    EXPECT_EQ(gPlayback.mode, PlayMode::Stopped) << "the NES note outlasts the speaker's";
+
+    vorbix::buildFrequencyTable();
+    vorbix::TickCounter.store(start);
+    const std::optional<int32_t> toneStart = vorbix::startPreviewTone(2, 9);
+    ASSERT_TRUE(toneStart.has_value());
+    ASSERT_TRUE(editor.platform.speakerIsOn());
+    vorbix::TickCounter.store(start + vorbix::PreviewToneTicks);
+    vorbix::silencePreviewIfDue(*toneStart);
+    EXPECT_TRUE(editor.platform.speakerIsOn()) << "the speaker's tone ended first";
+    vorbix::TickCounter.store(start + vorbix::PreviewToneTicks + 1);
+    vorbix::silencePreviewIfDue(*toneStart);
+    EXPECT_FALSE(editor.platform.speakerIsOn());
 }
 
 TEST(Playback, WithoutTheCoreTypedNotesUseTheSpeakerAndF9SaysWhy) {
