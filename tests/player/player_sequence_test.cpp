@@ -131,6 +131,48 @@ TEST(PlayerSequences, CxxScalesTheVolumeSequence) {
 
 double semitones(double f, double reference) { return 12 * std::log2(f / reference); }
 
+TEST(PlayerSequences, TremoloAndAVolumeSlideMoveTheSequencesLevel) {
+    // A steady 15 step: 7xy makes it wobble, A0x makes it fall frame by frame.
+    const std::vector<int> steady(40, 15);
+    SongBytes tremolo = oneNote({{1, 0, steady}});
+    tremolo.set(0, 0, 0, {Note, 1, 7, 0x8F});
+    const auto wobbling = playFrames(tremolo, 24);
+    double lowest = 1, highest = 0;
+    for (const Frame& f : wobbling) {
+        lowest = std::min(lowest, f.level);
+        highest = std::max(highest, f.level);
+    }
+    EXPECT_LT(lowest, 0.7 * highest) << levels(wobbling);
+    SongBytes slide = oneNote({{1, 0, steady}});
+    slide.set(0, 0, 0, {Note, 1, 0xA, 0x04});
+    const auto falling = playFrames(slide, 16);
+    EXPECT_LT(falling[15].level, 0.8 * falling[0].level) << levels(falling);
+    for (int i = 1; i < 16; ++i) {
+        EXPECT_LE(falling[i].level, falling[i - 1].level + 0.002) << levels(falling);
+    }
+}
+
+TEST(PlayerSequences, PortamentoGlidesUnderTheArpeggio) {
+    // 3xx to a note an octave up while the arpeggio alternates 0 and 12:
+    // the glide's base rises frame by frame, the arpeggio's octave on top.
+    SongBytes song = oneNote({{1, 1, {0, 12}, 0}});
+    song.set(0, 1, 0, {Note + 12, 1, 3, 0x04});
+    const auto frames = playFrames(song, 24);
+    const double base = pitchFrequency(Note);
+    // The first row: the note and its octave in turn.
+    EXPECT_NEAR(semitones(frames[0].frequency, base), 0, 0.3);
+    EXPECT_NEAR(semitones(frames[1].frequency, base), 12, 0.3);
+    // The next row's even frames: between the two notes, rising.
+    double last = 0;
+    for (int i = 8; i < 20; i += 2) {
+        const double s = semitones(frames[i].frequency, base);
+        EXPECT_GT(s, last - 0.05) << "frame " << i;
+        EXPECT_LT(s, 12.3) << "frame " << i;
+        last = s;
+    }
+    EXPECT_GT(last, 1) << "no glide";
+}
+
 TEST(PlayerSequences, TheArpeggiosThreeModesMoveThePitch) {
     const double base = pitchFrequency(Note);
     const struct {
