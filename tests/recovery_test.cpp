@@ -466,7 +466,7 @@ TEST_F(RecoveryProgramTest, AFailedWriteIsSaidOnTheLineAndAgainWhenItChanges) {
     WaitingPlatform again;
     again.queue(parseScript("key X\nwait 100\n"));
     run(again, {&copy, "", ""});
-    EXPECT_EQ(gFilesPanel.message, "Recovery copy written again");
+    EXPECT_EQ(gFilesPanel.message, "recovery copy written");
     EXPECT_EQ(copy.problemChanges(), 2);
     EXPECT_EQ(readBytes(copy.path()), songBytes());
 }

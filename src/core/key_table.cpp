@@ -99,7 +99,7 @@ void copyInstrumentKey() {
 }
 void pasteInstrumentKey() {
     if (!pasteInstrument()) {
-        showMessage("nothing copied: Ctrl+C copies the instrument");
+        showMessage("Apa! nothing copied", "", "nothing copied: Ctrl+C copies the instrument");
     }
 }
 void nextArpeggioModeKey() {

@@ -65,7 +65,7 @@ void keepRecoveryCopy() {
             gRecoveryProblemsSaid = gRecovery->problemChanges();
             const std::string& problem = gRecovery->problem();
             if (problem.empty()) {
-                showMessage("Recovery copy written again", "",
+                showMessage("recovery copy written", "",
                             "vorbix: the recovery copy " + gRecovery->path() + " is written again");
             } else {
                 showMessage(problemLine("Apa!", problem), "", "vorbix: " + problem);
