@@ -91,9 +91,33 @@ SongBytes busySong() {
     return song;
 }
 
-TEST(CoreTiming, PlayTakesTheCyclesThe6502CountsInTheEmulatorCore) {
+// Instrument 1 with all four sequences; vibrato, arpeggio and tremolo on
+// notes of all four channels, at speed 2.
+SongBytes sequenceSong() {
+    SongBytes song;
+    song.speed = 2;
+    song.instruments = {packInstrument(InstrumentFields{})};
+    song.sequences = {{1, 0, {15, 12, 10, 8, 6, 4, 2, 0}, 4, 6},
+                      {1, 1, {0, 4, 7}, 0},
+                      {1, 2, {1, -1}, 0},
+                      {1, 3, {0, 1, 2, 3}, 0}};
+    const TestCell effects[4] = {
+        {0, 1, 4, 0x48}, {0, 1, 8, 0x37}, {0, 1, 4, 0x6A}, {0, 1, 7, 0x4F}};
+    for (int row = 0; row < 64; row += 3) {
+        for (int channel = 0; channel < 4; ++channel) {
+            TestCell cell = effects[channel];
+            cell.note = 25 + (row + 5 * channel) % 24;
+            song.set(0, row, channel, cell);
+        }
+    }
+    return song;
+}
+
+class CoreTiming : public ::testing::TestWithParam<int> {};
+
+TEST_P(CoreTiming, PlayTakesTheCyclesThe6502CountsInTheEmulatorCore) {
     const std::vector<uint8_t> player = readFile(playerFile());
-    const std::vector<uint8_t> song = busySong().bytes();
+    const std::vector<uint8_t> song = GetParam() == 0 ? busySong().bytes() : sequenceSong().bytes();
     uint16_t sled = 0;
     Console console(probedImage(player, song, sled));
     ASSERT_TRUE(console.ok());
@@ -149,6 +173,12 @@ TEST(CoreTiming, PlayTakesTheCyclesThe6502CountsInTheEmulatorCore) {
         compared, *std::min_element(counted.begin(), counted.end()),
         *std::max_element(counted.begin(), counted.end()), worstDifference);
 }
+
+INSTANTIATE_TEST_SUITE_P(Songs, CoreTiming, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? "EffectsAtSpeed1"
+                                                    : "SequencesVibratoArpeggio";
+                         });
 
 }  // namespace
 }  // namespace playertest
