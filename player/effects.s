@@ -164,11 +164,25 @@ PitchFrameHi:
 ; 7xy: 700 stops it.
 .proc fxTremolo
         lda     cellParam
+        cmp     chTremolo,x
+        beq     @same
         sta     chTremolo,x
         beq     @off
+        lsr
+        lsr
+        lsr
+        lsr
+        sta     chTremSpeed,x
+        lda     cellParam
+        asl
+        asl
+        asl
+        asl
+        sta     chTremDepth16,x
         lda     chVolFx,x
         ora     #VOLFX_TREMOLO
         sta     chVolFx,x
+@same:
         rts
 @off:
         lda     chVolFx,x
@@ -184,6 +198,11 @@ PitchFrameHi:
         beq     @same           ; the depth's class is the note's already
         sta     chVibrato,x
         beq     @off
+        lsr
+        lsr
+        lsr
+        lsr
+        sta     chVibSpeed,x
         lda     chMods,x
         ora     #MOD_VIBRATO
         sta     chMods,x
@@ -795,54 +814,62 @@ vibratoClassAndArpeggio:
 ; phase by the speed: a sine over 64 phases, first up in pitch (the period
 ; falls), its amplitude the row chVibClass. Keeps X; clobbers A, Y, tmp2.
 .proc vibrato
-        lda     chVibrato,x
-        lsr
-        lsr
-        lsr
-        lsr
+        lda     chVibPhase,x
         clc
-        adc     chVibPhase,x
+        adc     chVibSpeed,x
         and     #$3F
         sta     chVibPhase,x
         tay
-        and     #$0F
-        lsr                     ; the eighth of the quarter
-        sta     tmp2
-        tya
-        and     #$10
-        beq     @rising
-        lda     tmp2
-        eor     #$07            ; the second and fourth quarters fall back
-        sta     tmp2
-@rising:
-        ldy     tmp2
+        lda     VibratoStep,y
+        sta     tmp3            ; bit 7: the second half
+        and     #$07
+        tay
         lda     VibratoRowLo,y
         sta     vibRow
         lda     VibratoRowHi,y
         sta     vibRow + 1
         ldy     chVibClass,x
         lda     (vibRow),y
-        sta     tmp2
-        lda     chVibPhase,x
-        and     #$20
-        bne     @add            ; the second half: the period rises
-        lda     tmp
+        bit     tmp3
+        bmi     @add            ; the second half: the period rises
+        eor     #$FF            ; tmp - A = tmp + ~A + 1
         sec
-        sbc     tmp2
+        adc     tmp
         sta     tmp
         bcs     @done
         dec     tmp + 1
 @done:
         rts
 @add:
-        lda     tmp
         clc
-        adc     tmp2
+        adc     tmp
         sta     tmp
         bcc     @done
         inc     tmp + 1
         rts
 .endproc
+
+.segment "RODATA"
+; The eighth of the quarter wave each of the 64 phases takes (the second and
+; fourth quarters back down), bit 7 set in the second half.
+VibratoStep:
+.repeat 64, phase
+  .if (phase & $10) = 0
+        .byte   ((phase & $0F) >> 1) | ((phase & $20) << 2)
+  .else
+        .byte   (7 - ((phase & $0F) >> 1)) | ((phase & $20) << 2)
+  .endif
+.endrepeat
+; The tremolo's triangle wave over 64 phases, 0..15.
+TremoloWave:
+.repeat 64, phase
+  .if phase < 32
+        .byte   phase >> 1
+  .else
+        .byte   (phase ^ $3F) >> 1
+  .endif
+.endrepeat
+.segment "CODE"
 
 ; The period falls by the speed (pitch rises), not below MIN_PERIOD.
 ; Keeps X and Y; clobbers A, tmp.
@@ -966,27 +993,14 @@ vibratoClassAndArpeggio:
 ; the parameter's high digit each frame, a 64-frame-step triangle wave whose
 ; depth at its peak is the low digit. Keeps X; clobbers A, Y, tmp2.
 .proc tremolo
-        lda     chTremolo,x
-        lsr
-        lsr
-        lsr
-        lsr
+        lda     chPhase,x
         clc
-        adc     chPhase,x
+        adc     chTremSpeed,x
         and     #$3F
         sta     chPhase,x
-        cmp     #32
-        bcc     @rising
-        eor     #$3F
-@rising:
-        lsr
-        sta     tmp2            ; wave 0..15
-        lda     chTremolo,x
-        asl
-        asl
-        asl
-        asl
-        ora     tmp2            ; depth x 16 + wave
+        tay
+        lda     TremoloWave,y
+        ora     chTremDepth16,x ; depth x 16 + wave
         tay
         lda     TremoloDrop,y
         sta     tmp2
