@@ -131,6 +131,28 @@ TEST_F(PlaySongTest, FailuresAreReportedWaitForAKeyAndRunNothing) {
     }
 }
 
+TEST_F(PlaySongTest, ASongTooBigForTheCartridgeIsRefusedByHowManyBytes) {
+    testing::InDirectory here(dir.path());
+    writeBytes(PlayerFileName, player);
+    for (auto& kinds : gSong.sequences) {  // 31 KiB of sequences
+        for (Sequence& sequence : kinds) {
+            sequence.length = SequenceMaxSteps;
+        }
+    }
+    platform.keys.push_back(44);
+    playSong();
+    const size_t song = readBytes("temp.vbx").size();
+    const size_t over = player.size() + song - PlayerAndSongMaxBytes;
+    EXPECT_EQ(platform.messageAtWait, "Apa! " + std::to_string(over) + " bytes too big");
+    EXPECT_NE(platform.output.find(std::to_string(over) +
+                                   " bytes too big for the cartridge: player 200 + song " +
+                                   std::to_string(song) + " bytes, room 32762\n"),
+              std::string::npos)
+        << platform.output;
+    EXPECT_TRUE(platform.commands.empty()) << "nothing is played";
+    EXPECT_FALSE(std::filesystem::exists("temp.nes"));
+}
+
 TEST_F(PlaySongTest, ARunnesThatCannotBeStartedIsReportedInTheWindow) {
     struct Case {
         int status;

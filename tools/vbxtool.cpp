@@ -76,62 +76,103 @@ bool looksLikeSongFile(const std::vector<uint8_t>& song) {
 
 bool loadSong(const std::string& path, std::vector<uint8_t>& song, std::string& error) {
     std::string why;
-    if (!vorbix::readWholeFile(path, vorbix::SongFileMaxBytes, song, why)) {
+    std::vector<uint8_t> file;
+    if (!vorbix::readWholeFile(path, vorbix::SongFileLargestBytes, file, why)) {
         error = "cannot read " + path + ": " + why;
         return false;
     }
-    if (song.size() > size_t(vorbix::SongFileMaxBytes) || !looksLikeSongFile(song)) {
+    if (file.size() > size_t(vorbix::SongFileLargestBytes) || !looksLikeSongFile(file)) {
         error = path + " is not a song file";
         return false;
     }
     // What the editor would refuse to load is not exported either.
-    const std::string refused = vorbix::checkSongFile(song.data(), song.size());
+    const std::string refused = vorbix::checkSongFile(file.data(), file.size());
     if (!refused.empty()) {
         error = path + " is a damaged song file (" + refused + "); the editor refuses it too";
+        return false;
+    }
+    // The song as the editor takes it: a part of the extension it leaves out
+    // is left out of the export too, and said.
+    std::vector<std::string> skipped;
+    if (!vorbix::resetProgramState()) {
+        error = "no memory for the song";
+        return false;
+    }
+    song = vorbix::songFileAsLoaded(file.data(), file.size(), skipped);
+    for (const std::string& phrase : skipped) {
+        std::fprintf(stderr, "vbxtool: %s: %s\n", path.c_str(), phrase.c_str());
+    }
+    return true;
+}
+
+// The player file's bytes; false with `error` set when there is none.
+bool loadPlayer(std::vector<uint8_t>& player, std::string& error) {
+    const std::string playerPath = vorbix::findPlayerFile();
+    std::string why;
+    if (playerPath.empty() ||
+        !vorbix::readWholeFile(playerPath, vorbix::PlayerFileMaxBytes, player, why) ||
+        player.size() > size_t(vorbix::PlayerFileMaxBytes)) {
+        error = "the player " + std::string(vorbix::PlayerFileName) + " is missing";
         return false;
     }
     return true;
 }
 
-// The image builder's reason as one line of ours.
-std::string imageError(const vorbix::RomImageReport& report) {
-    if (report.error == vorbix::RomImageError::PlayerMissing) {
-        return "the player " + std::string(vorbix::PlayerFileName) + " is missing";
+// The cartridge image of `song` beside the player; false with `error` set
+// when there is no player or the song does not fit beside it.
+bool imageOf(const std::vector<uint8_t>& song, std::vector<uint8_t>& image, std::string& error) {
+    std::vector<uint8_t> player;
+    if (!loadPlayer(player, error)) {
+        return false;
     }
-    std::string message = report.message;
-    while (!message.empty() && message.back() == '\n') {
-        message.pop_back();
+    error = vorbix::cartridgeRoomProblem(player.size(), song.size());
+    if (!error.empty()) {
+        return false;
     }
-    return message;
+    image = vorbix::layOutRomImage(player.data(), player.size(), song.data(), song.size());
+    return true;
 }
 
 int exportNes(const std::string& songPath, const std::string& outPath) {
-    std::vector<uint8_t> song;
+    std::vector<uint8_t> song, image;
     std::string error;
-    if (!loadSong(songPath, song, error)) {
+    if (!loadSong(songPath, song, error) || !imageOf(song, image, error) ||
+        !writeFile(outPath, image, error)) {
         return fail(error);
-    }
-    vorbix::RomImageReport report;
-    if (!vorbix::buildRomImage(songPath.c_str(), outPath.c_str(), report)) {
-        return fail(imageError(report));
     }
     return 0;
 }
 
 // The NSF forms: "nsf", "nsfe" or "nsf2".
+// The texts of the NSF forms: each given option, else the song's own text,
+// else for the title the song file's name.
+struct GivenTexts {
+    vorbix::NsfTexts texts;
+    bool title = false, artist = false, copyright = false;
+};
+
 int exportNsf(const std::string& form, const std::string& songPath, const std::string& outPath,
-              const vorbix::NsfTexts& texts) {
+              const GivenTexts& given) {
     std::vector<uint8_t> song;
     std::string error;
     if (!loadSong(songPath, song, error)) {
         return fail(error);
     }
-    const std::string playerPath = vorbix::findPlayerFile();
+    vorbix::NsfTexts texts = given.texts;
+    texts.title = given.title ? texts.title : vorbix::gSong.title;
+    texts.artist = given.artist ? texts.artist : vorbix::gSong.author;
+    texts.copyright = given.copyright ? texts.copyright : vorbix::gSong.copyright;
+    const size_t limit = form == "nsf" ? vorbix::NsfTextMaxBytes : vorbix::NsfeTextMaxBytes;
+    if (!given.title && texts.title.empty()) {
+        texts.title = vorbix::titleFromFileName(songPath);
+        if (!vorbix::nsfTextProblem("title", texts.title, limit).empty()) {
+            return fail("the song file's name is too long for a title (at most " +
+                        std::to_string(limit) + " bytes): give one with --title");
+        }
+    }
     std::vector<uint8_t> player;
-    std::string why;
-    if (playerPath.empty() ||
-        !vorbix::readWholeFile(playerPath, vorbix::PlayerFileMaxBytes, player, why)) {
-        return fail("the player " + std::string(vorbix::PlayerFileName) + " is missing");
+    if (!loadPlayer(player, error)) {
+        return fail(error);
     }
     const vorbix::SongPlayTime time = vorbix::songPlayTime(song.data(), song.size());
     std::vector<uint8_t> out;
@@ -140,6 +181,15 @@ int exportNsf(const std::string& form, const std::string& songPath, const std::s
                                         : vorbix::buildNsf2(player, song, texts, time, out, error);
     if (!built || !writeFile(outPath, out, error)) {
         return fail(error);
+    }
+    // The song's own texts may be longer than the NSF header's fields.
+    const std::string cut =
+        form == "nsfe"
+            ? ""
+            : vorbix::nsfHeaderCutLine(
+                  texts, form == "nsf2" ? "the NSF2 metadata keeps them whole" : nullptr);
+    if (!cut.empty()) {
+        std::fprintf(stderr, "vbxtool: %s\n", cut.c_str());
     }
     return 0;
 }
@@ -232,10 +282,9 @@ int exportWav(const std::string& songPath, const std::string& outPath, double se
     if (!loadSong(songPath, song, error)) {
         return fail(error);
     }
-    vorbix::RomImageReport report;
     std::vector<uint8_t> image;
-    if (!vorbix::assembleRomImage(songPath.c_str(), image, report)) {
-        return fail(imageError(report));
+    if (!imageOf(song, image, error)) {
+        return fail(error);
     }
     const int imageFd = unnamedImage(image, error);
     if (imageFd < 0) {
@@ -326,8 +375,7 @@ int main(int argc, char** argv) {
     const std::string songPath = argv[2];
     const std::string outPath = argv[3];
     const bool nsfForm = command == "nsf" || command == "nsfe" || command == "nsf2";
-    vorbix::NsfTexts texts;
-    bool titleGiven = false;
+    GivenTexts given;
     double seconds = -1;
     int track = 1;
     for (int i = 4; i < argc; ++i) {
@@ -343,12 +391,14 @@ int main(int argc, char** argv) {
         }
         const std::string value = argv[++i];
         if (nsfForm && option == "--title") {
-            texts.title = value;
-            titleGiven = true;
+            given.texts.title = value;
+            given.title = true;
         } else if (nsfForm && option == "--artist") {
-            texts.artist = value;
+            given.texts.artist = value;
+            given.artist = true;
         } else if (nsfForm && option == "--copyright") {
-            texts.copyright = value;
+            given.texts.copyright = value;
+            given.copyright = true;
         } else if (command == "import" && option == "--track") {
             char* end = nullptr;
             const long number = std::strtol(value.c_str(), &end, 10);
@@ -386,15 +436,19 @@ int main(int argc, char** argv) {
         return importText(songPath, outPath, track);
     }
     if (nsfForm) {
-        if (!titleGiven) {
-            texts.title = vorbix::titleFromFileName(songPath);
-            if (!vorbix::nsfTextProblem("title", texts.title).empty()) {
-                return fail("the song file's name is too long for a title (at most " +
-                            std::to_string(vorbix::NsfTextMaxBytes) +
-                            " bytes): give one with --title");
+        // A text given on the command line is taken whole or refused: the
+        // NSF's header holds 31 bytes of it, NSFe and NSF2 metadata 255.
+        const size_t limit = command == "nsf" ? vorbix::NsfTextMaxBytes : vorbix::NsfeTextMaxBytes;
+        for (const auto& [field, text] :
+             {std::pair<const char*, const std::string&>{"title", given.texts.title},
+              {"artist", given.texts.artist},
+              {"copyright", given.texts.copyright}}) {
+            if (const std::string problem = vorbix::nsfTextProblem(field, text, limit);
+                !problem.empty()) {
+                return fail(problem);
             }
         }
-        return exportNsf(command, songPath, outPath, texts);
+        return exportNsf(command, songPath, outPath, given);
     }
     if (command == "wav") {
         if (seconds < 0) {

@@ -48,7 +48,7 @@ std::string imageProblemLine(const RomImageReport& report) {
         case RomImageError::SongTooLarge:
             return "Apa! song too large";
         case RomImageError::DoesNotFit:
-            return "Apa! cartridge full";
+            return problemLine("Apa!", report.message);
         case RomImageError::ImageUnwritable:
             return "Apa! temp.nes unwritten";
         case RomImageError::None:

@@ -91,7 +91,10 @@ std::string startMachine(PlayMode mode, const std::vector<uint8_t>& song, int en
     std::vector<uint8_t> image = imageFor(played, entry, row);
     std::string error;
     if (image.empty()) {
-        error = "the player and the song do not fit the cartridge";
+        error = cartridgeRoomProblem(playerBytes().size(), played.size());
+        if (error.empty()) {
+            error = "the player cannot be placed in the cartridge";
+        }
     }
     if (image.empty() || !machine().start(image, playerBytes().size(), error)) {
         gPlayback.mode = PlayMode::Stopped;
@@ -245,9 +248,16 @@ std::string updatePlayback() {
     }
     std::vector<uint8_t> song = currentSongBytes();
     if (song != gPlayback.song) {
+        const std::vector<uint8_t> played = songForMode(song);
+        // An edit that takes the song past the cartridge's room stops it.
+        if (std::string room = cartridgeRoomProblem(playerBytes().size(), played.size());
+            !room.empty()) {
+            stopPlayback();
+            return room;
+        }
         std::string error;
         const NesMachine::Update done =
-            machine().update(imageFor(songForMode(song), gPlayback.startEntry, gPlayback.startRow),
+            machine().update(imageFor(played, gPlayback.startEntry, gPlayback.startRow),
                              gPlayback.framesSinceSwap >= SwapSpacing, error);
         if (done == NesMachine::Update::Failed) {
             stopPlayback();

@@ -1,6 +1,9 @@
 #include "screen/message_words.h"
 
+#include <cstring>
+
 #include "platform/cp437.h"
+#include "song/rom_image.h"
 
 namespace vorbix {
 
@@ -57,6 +60,15 @@ constexpr const char* SeeTerminal = "see terminal";
 }  // namespace
 
 std::string screenReason(const std::string& reason, size_t room) {
+    // A song too big for the cartridge: by how much, in as many words as fit.
+    if (const size_t at = reason.find(CartridgeRoomWords); at != std::string::npos) {
+        const std::string excess = reason.substr(0, reason.find(' '));
+        for (const char* words : {" bytes too big", " B too big", " B over"}) {
+            if (excess.size() + std::strlen(words) <= room) {
+                return excess + words;
+            }
+        }
+    }
     for (const Wording& w : Wordings) {
         if (reason.find(w.part) != std::string::npos) {
             return w.shown;

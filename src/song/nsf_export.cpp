@@ -68,14 +68,13 @@ bool checkInputs(const std::vector<uint8_t>& player, const std::vector<uint8_t>&
          {std::pair<const char*, const std::string&>{"title", texts.title},
           {"artist", texts.artist},
           {"copyright", texts.copyright}}) {
-        error = nsfTextProblem(field, text);
+        error = nsfTextProblem(field, text, NsfeTextMaxBytes);
         if (!error.empty()) {
             return false;
         }
     }
-    if (player.size() + song.size() > size_t(PlayerAndSongMaxBytes)) {
-        error = "player and song are " + std::to_string(player.size() + song.size()) +
-                " bytes, at most " + std::to_string(PlayerAndSongMaxBytes) + " fit below $FFFA";
+    error = cartridgeRoomProblem(player.size(), song.size());
+    if (!error.empty()) {
         return false;
     }
     return true;
@@ -93,7 +92,7 @@ std::vector<uint8_t> nsfHeader(uint8_t version, const NsfTexts& texts) {
     putWord(header, 0x0C, PlayAddress);
     size_t at = 0x0E;
     for (const std::string* text : {&texts.title, &texts.artist, &texts.copyright}) {
-        const std::string& written = orUnknown(*text);
+        const std::string written = nsfHeaderText(orUnknown(*text));
         std::memcpy(&header[at], written.data(), written.size());
         at += NsfTextFieldBytes;
     }
@@ -257,12 +256,48 @@ std::string titleFromFileName(const std::string& path) {
     return name;
 }
 
-std::string nsfTextProblem(const std::string& field, const std::string& text) {
-    if (text.size() <= NsfTextMaxBytes) {
+std::string nsfTextProblem(const std::string& field, const std::string& text, size_t limit) {
+    if (text.size() <= limit) {
         return "";
     }
     return "the " + field + " is " + std::to_string(text.size()) + " bytes long, at most " +
-           std::to_string(NsfTextMaxBytes) + " fit: " + text;
+           std::to_string(limit) + " fit: " + text;
+}
+
+std::string nsfHeaderText(const std::string& text) {
+    if (text.size() <= NsfTextMaxBytes) {
+        return text;
+    }
+    size_t cut = NsfTextMaxBytes;
+    while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut);
+}
+
+std::string nsfHeaderCutLine(const NsfTexts& texts, const char* whole) {
+    std::vector<std::string> cut;
+    for (const auto& [field, text] :
+         {std::pair<const char*, const std::string&>{"title", texts.title},
+          {"artist", texts.artist},
+          {"copyright", texts.copyright}}) {
+        if (text.size() > NsfTextMaxBytes) {
+            cut.push_back(std::string(field) + " (" + std::to_string(text.size()) + " bytes)");
+        }
+    }
+    if (cut.empty()) {
+        return "";
+    }
+    std::string line = "the NSF header holds " + std::to_string(NsfTextMaxBytes) +
+                       " bytes a text, so it cuts the ";
+    for (size_t i = 0; i < cut.size(); ++i) {
+        line += (i == 0 ? "" : i + 1 == cut.size() ? " and the " : ", the ") + cut[i];
+    }
+    line += " there, between two characters";
+    if (whole != nullptr) {
+        line += std::string("; ") + whole;
+    }
+    return line;
 }
 
 bool buildNsf(const std::vector<uint8_t>& player, const std::vector<uint8_t>& song,

@@ -13,6 +13,7 @@ namespace vorbix {
 
 constexpr double NtscFramesPerSecond = 60.0988;
 constexpr size_t NsfTextMaxBytes = 31;          // an NSF text field: 31 bytes and a zero
+constexpr size_t NsfeTextMaxBytes = 255;        // an NSFe auth text, as the song's own texts
 constexpr int32_t LoopFadeMilliseconds = 5000;  // the fade after a song that starts over
 
 // How long the song plays as the player plays it, counted in frames.
@@ -48,26 +49,38 @@ struct NsfTexts {
 // letter case), e.g. "songs/Intro.vbx" gives "Intro".
 std::string titleFromFileName(const std::string& path);
 
-// Empty when `text` fits an NSF text field (at most NsfTextMaxBytes bytes);
+// Empty when `text` fits an NSF text field (at most `limit` bytes:
+// NsfTextMaxBytes, or NsfeTextMaxBytes for the NSFe and NSF2 forms);
 // otherwise the message to show, naming the field as `field`.
-std::string nsfTextProblem(const std::string& field, const std::string& text);
+std::string nsfTextProblem(const std::string& field, const std::string& text,
+                           size_t limit = NsfTextMaxBytes);
+
+// `text` as the NSF header's 32-byte field holds it: at most NsfTextMaxBytes
+// bytes, cut between two UTF-8 characters.
+std::string nsfHeaderText(const std::string& text);
+// Empty when every text fits the NSF header whole; else one line naming the
+// texts the header cuts, e.g. "the NSF header holds 31 bytes a text: the
+// title is cut there". `whole` adds where they are kept whole.
+std::string nsfHeaderCutLine(const NsfTexts& texts, const char* whole = nullptr);
 
 // The NSF (version 1): the 128-byte header with the player's entry points
-// and the texts, then `player` and `song`. False, with `error` set and `out`
-// untouched, when a text is too long or player and song together exceed
-// the room below the CPU's vectors (PlayerAndSongMaxBytes).
+// and the texts (each cut as nsfHeaderText cuts it), then `player` and
+// `song`. False, with `error` set and `out` untouched, when a text is longer
+// than NsfeTextMaxBytes or player and song together exceed the room below
+// the CPU's vectors (PlayerAndSongMaxBytes, cartridgeRoomProblem's words).
 bool buildNsf(const std::vector<uint8_t>& player, const std::vector<uint8_t>& song,
               const NsfTexts& texts, std::vector<uint8_t>& out, std::string& error);
 
-// The NSFe: chunks INFO, DATA (player and song), auth (the texts), time and
-// fade (from `time`), NEND. False as for buildNsf.
+// The NSFe: chunks INFO, DATA (player and song), auth (the texts, whole),
+// time and fade (from `time`), NEND. False as for buildNsf.
 bool buildNsfe(const std::vector<uint8_t>& player, const std::vector<uint8_t>& song,
                const NsfTexts& texts, const SongPlayTime& time, std::vector<uint8_t>& out,
                std::string& error);
 
-// The NSF2: the NSF header with version 2, no NSF2 features flagged and the
-// program's length in bytes $7D..$7F, then player and song, then the NSFe
-// chunks auth, time, fade and NEND. An NSF player of version 1 plays it as an
+// The NSF2: the NSF header with version 2 (its texts cut as for buildNsf),
+// no NSF2 features flagged and the program's length in bytes $7D..$7F, then
+// player and song, then the NSFe chunks auth (the texts whole), time, fade
+// and NEND. An NSF player of version 1 plays it as an
 // NSF. False as for buildNsf.
 bool buildNsf2(const std::vector<uint8_t>& player, const std::vector<uint8_t>& song,
                const NsfTexts& texts, const SongPlayTime& time, std::vector<uint8_t>& out,

@@ -5,6 +5,7 @@
 
 #include "files/file_io.h"
 #include "song/player_interface.h"
+#include "song/song_codec.h"
 
 namespace vorbix {
 
@@ -99,6 +100,21 @@ bool buildRomImage(const char* songFileName, const char* imageFileName, RomImage
     return true;
 }
 
+size_t cartridgeExcess(size_t playerBytes, size_t songBytes) {
+    const size_t together = playerBytes + songBytes;
+    return together > size_t(PlayerAndSongMaxBytes) ? together - PlayerAndSongMaxBytes : 0;
+}
+
+std::string cartridgeRoomProblem(size_t playerBytes, size_t songBytes) {
+    const size_t excess = cartridgeExcess(playerBytes, songBytes);
+    if (excess == 0) {
+        return "";
+    }
+    return std::to_string(excess) + (excess == 1 ? " byte" : " bytes") + " " + CartridgeRoomWords +
+           ": player " + std::to_string(playerBytes) + " + song " + std::to_string(songBytes) +
+           " bytes, room " + std::to_string(PlayerAndSongMaxBytes);
+}
+
 bool assembleRomImage(const char* songFileName, std::vector<uint8_t>& image, RomImageReport& report,
                       const char* playerFileName) {
     report = RomImageReport{};
@@ -106,7 +122,9 @@ bool assembleRomImage(const char* songFileName, std::vector<uint8_t>& image, Rom
     std::vector<uint8_t> player;
 
     std::string why;
-    if (!readLimited(songFileName, song, SongFileMaxBytes, report.songFileSize, why)) {
+    // A song file of the second form may be larger than the cartridge holds:
+    // it is read whole to say by how much.
+    if (!readLimited(songFileName, song, SongFileLargestBytes, report.songFileSize, why)) {
         return fail(report, RomImageError::SongUnreadable, cannot("read", songFileName, why));
     }
     const std::string playerPath = playerFileName != nullptr ? playerFileName : findPlayerFile();
@@ -119,16 +137,15 @@ bool assembleRomImage(const char* songFileName, std::vector<uint8_t>& image, Rom
                     playerPath + " is too large: more than " + std::to_string(PlayerFileMaxBytes) +
                         " bytes\n");
     }
-    if (report.songFileSize > SongFileMaxBytes) {
+    if (report.songFileSize > SongFileLargestBytes) {
         return fail(report, RomImageError::SongTooLarge,
                     std::string(songFileName) + " is too large: more than " +
-                        std::to_string(SongFileMaxBytes) + " bytes\n");
+                        std::to_string(SongFileLargestBytes) + " bytes, no song is\n");
     }
-    const long together = report.playerFileSize + report.songFileSize;
-    if (together > PlayerAndSongMaxBytes) {
-        return fail(report, RomImageError::DoesNotFit,
-                    "Player and song do not fit the cartridge: " + std::to_string(together) +
-                        " bytes, at most " + std::to_string(PlayerAndSongMaxBytes) + "\n");
+    const std::string room = cartridgeRoomProblem(static_cast<size_t>(report.playerFileSize),
+                                                  static_cast<size_t>(report.songFileSize));
+    if (!room.empty()) {
+        return fail(report, RomImageError::DoesNotFit, room + "\n");
     }
 
     image = layOutRomImage(player.data(), static_cast<size_t>(report.playerFileSize), song.data(),

@@ -19,6 +19,15 @@ constexpr int SongFileMaxBytes = 32768;
 constexpr int PlayerAndSongMaxBytes = 32762;  // room in PRG before the vectors
 constexpr const char* PlayerFileName = "playvbx.prg";
 
+// The bytes by which `playerBytes` and `songBytes` together pass the room
+// before the vectors; 0 when they fit.
+size_t cartridgeExcess(size_t playerBytes, size_t songBytes);
+// Empty when they fit; else the one line that says so, beginning with the
+// excess: "N bytes too big for the cartridge: player P + song S bytes, room
+// 32762".
+std::string cartridgeRoomProblem(size_t playerBytes, size_t songBytes);
+constexpr const char* CartridgeRoomWords = "too big for the cartridge";
+
 // Why buildRomImage failed.
 enum class RomImageError {
     None,

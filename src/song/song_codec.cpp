@@ -228,6 +228,18 @@ bool decodeSong(const uint8_t* data, size_t size, std::vector<std::string>& skip
     return true;
 }
 
+std::vector<uint8_t> songFileAsLoaded(const uint8_t* data, size_t size,
+                                      std::vector<std::string>& skipped) {
+    if (!decodeSong(data, size, skipped)) {
+        return {};
+    }
+    const size_t first = announcedSongFileBytes(data);
+    std::vector<uint8_t> bytes(first + SongExtensionLargestBytes);
+    std::memcpy(bytes.data(), data, first);
+    bytes.resize(encodeSongExtension(bytes.data(), first, data[SongHeaderPatternCountAt]));
+    return bytes;
+}
+
 size_t announcedSongFileBytes(const uint8_t* header) {
     const size_t n = header[SongHeaderInstrumentCountAt];
     const size_t p = header[SongHeaderPatternCountAt];

@@ -115,6 +115,14 @@ std::string checkSongFile(const uint8_t* data, size_t size);
 bool decodeSong(const uint8_t* data, size_t size, std::vector<std::string>& skipped);
 bool decodeSong(const uint8_t* data, size_t size);
 
+// The bytes the editor plays and exports for the song file `data`: its first
+// part as it is, then the extension the Song it gives would be saved with, so
+// that a part the editor leaves out, or bytes that are no extension, never
+// reach the player. The Song then holds that song (decodeSong, `skipped` as
+// there). Empty, the Song unchanged, when the file is refused.
+std::vector<uint8_t> songFileAsLoaded(const uint8_t* data, size_t size,
+                                      std::vector<std::string>& skipped);
+
 // The size the 8-byte `header` announces for the whole file: header,
 // Instruments, OrderList, offset table and Patterns.
 size_t announcedSongFileBytes(const uint8_t* header);

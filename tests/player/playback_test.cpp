@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,38 @@ TEST(Playback, AnEditWhilePlayingIsHeardTheNextTimeItsRowPlays) {
     EXPECT_NEAR(onsets.front(), 96.0 / FrameRate, 2.0 / FrameRate);
     EXPECT_NEAR(sound.frequency(onsets.front() + 0.05, onsets.front() + 0.4),
                 pulseFrequency(pulsePeriod(12 * 3 + 10)), 2.0);
+}
+
+// Every sequence 252 steps long: 31 KiB of extension, past the room beside
+// the player.
+void growPastTheCartridge() {
+    for (auto& kinds : vorbix::gSong.sequences) {
+        for (vorbix::Sequence& sequence : kinds) {
+            sequence.length = vorbix::SequenceMaxSteps;
+        }
+    }
+}
+
+TEST(Playback, ASongTooBigForTheCartridgeIsRefusedByHowManyBytesAndAnEditStopsIt) {
+    SongBytes song = heldPulseSong();
+    Editor editor(song);
+    ASSERT_TRUE(editor.ok);
+    growPastTheCartridge();
+    const size_t over =
+        readFile(playerFile()).size() + vorbix::encodeSong().size() - vorbix::PlayerAndSongMaxBytes;
+    const std::string refused = vorbix::playSongFrom(0, 0);
+    EXPECT_EQ(refused.rfind(std::to_string(over) + " bytes too big for the cartridge", 0), 0u)
+        << refused;
+    EXPECT_EQ(gPlayback.mode, PlayMode::Stopped);
+
+    // Playing, then an edit takes the song past the room: the playing stops, said so.
+    std::memset(vorbix::gSong.sequences, 0, sizeof vorbix::gSong.sequences);
+    ASSERT_EQ(vorbix::playSongFrom(0, 0), "");
+    editor.frames(5);
+    growPastTheCartridge();
+    const std::string stopped = vorbix::updatePlayback();
+    EXPECT_NE(stopped.find("too big for the cartridge"), std::string::npos) << stopped;
+    EXPECT_EQ(gPlayback.mode, PlayMode::Stopped);
 }
 
 TEST(Playback, ReplayWavHoldsANoteTypedWhileTheLoopPlays) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,11 @@
 #include <sstream>
 #include <thread>
 
+#include "edit/editor_state.h"
 #include "player_fixture.h"
+#include "song/rom_image.h"
+#include "song/song.h"
+#include "song/song_codec.h"
 
 namespace playertest {
 namespace {
@@ -256,13 +261,105 @@ TEST(Vbxtool, ALongFileNameNeedsATitleOfItsOwn) {
     EXPECT_STREQ(reinterpret_cast<const char*>(&readFile(f.dir + "/fits.nsf")[0x0E]),
                  std::string(28, 'n').c_str());
 
+    // The NSF's header holds 31 bytes of it; NSFe and NSF2 keep 255.
     f.song = f.dir + "/" + std::string(32, 'n') + ".vbx";
     writeFile(f.song, twoNotes().bytes());
-    for (const char* form : {"nsf", "nsfe", "nsf2"}) {
-        const std::string out = f.dir + "/long." + form;
-        EXPECT_NE(vbxtool({form, f.song, out}), 0) << form;
-        EXPECT_TRUE(readFile(out).empty()) << form << ": nothing written";
-        EXPECT_EQ(vbxtool({form, f.song, out, "--title", "Short"}), 0) << form;
+    const std::string nsf = f.dir + "/long.nsf";
+    EXPECT_NE(vbxtool({"nsf", f.song, nsf}), 0);
+    EXPECT_TRUE(readFile(nsf).empty()) << "nothing written";
+    EXPECT_EQ(vbxtool({"nsf", f.song, nsf, "--title", "Short"}), 0);
+    for (const char* form : {"nsfe", "nsf2"}) {
+        EXPECT_EQ(vbxtool({form, f.song, f.dir + "/long." + form}), 0) << form;
+    }
+}
+
+// vbxtool with its standard error in `err`; its exit status.
+int vbxtoolSaying(const std::vector<std::string>& args, std::string& err, const std::string& dir) {
+    std::string command = "'" + vbxtoolProgram() + "'";
+    for (const std::string& a : args) {
+        command += " '" + a + "'";
+    }
+    const std::string errFile = dir + "/err.txt";
+    const int status = runProgram({"/bin/sh", "-c", command + " 2>'" + errFile + "'"});
+    const std::vector<uint8_t> bytes = readFile(errFile);
+    err.assign(bytes.begin(), bytes.end());
+    return status;
+}
+
+std::string cString(const std::vector<uint8_t>& b, size_t at) {
+    return reinterpret_cast<const char*>(&b[at]);
+}
+
+TEST(Vbxtool, NsfFormsTakeTheSongsTextsAndTheHeaderCutsThemBetweenCharacters) {
+    ASSERT_TRUE(vorbix::resetProgramState());
+    vorbix::cellAt(0, 0, 0) = {1, 3, 0, 1, 0, 0, 0};
+    std::string title;
+    for (int i = 0; i < 20; ++i) {
+        title += "\xC3\xA9";  // 40 bytes: the header's 31 fall inside a character
+    }
+    vorbix::gSong.title = title;
+    vorbix::gSong.author = "Ann";
+    const Files f = withSong("unused");
+    writeFile(f.song, vorbix::encodeSong());
+    const std::string cutTitle = title.substr(0, 30);
+
+    std::string err;
+    ASSERT_EQ(vbxtoolSaying({"nsf", f.song, f.dir + "/t.nsf"}, err, f.dir), 0) << err;
+    std::vector<uint8_t> nsf = readFile(f.dir + "/t.nsf");
+    EXPECT_EQ(cString(nsf, 0x0E), cutTitle);
+    EXPECT_EQ(cString(nsf, 0x2E), "Ann") << "the author is the NSF's artist";
+    EXPECT_EQ(cString(nsf, 0x4E), "<?>");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("cuts the title (40 bytes)"), std::string::npos) << err;
+
+    ASSERT_EQ(vbxtoolSaying({"nsf2", f.song, f.dir + "/t.nsf2"}, err, f.dir), 0) << err;
+    nsf = readFile(f.dir + "/t.nsf2");
+    EXPECT_EQ(cString(nsf, 0x0E), cutTitle);
+    const std::string whole(nsf.begin(), nsf.end());
+    EXPECT_NE(whole.find("auth" + title + '\0' + "Ann"), std::string::npos)
+        << "the NSF2 metadata keeps the title whole";
+    EXPECT_NE(err.find("metadata keeps them whole"), std::string::npos) << err;
+
+    ASSERT_EQ(vbxtoolSaying({"nsfe", f.song, f.dir + "/t.nsfe"}, err, f.dir), 0) << err;
+    const std::vector<uint8_t> nsfe = readFile(f.dir + "/t.nsfe");
+    EXPECT_NE(std::string(nsfe.begin(), nsfe.end()).find("auth" + title + '\0'), std::string::npos);
+    EXPECT_EQ(err, "") << "NSFe cuts nothing";
+
+    // An option stands in for the song's text.
+    ASSERT_EQ(vbxtoolSaying({"nsf", f.song, f.dir + "/o.nsf", "--title", "Given", "--artist", ""},
+                            err, f.dir),
+              0);
+    nsf = readFile(f.dir + "/o.nsf");
+    EXPECT_EQ(cString(nsf, 0x0E), "Given");
+    EXPECT_EQ(cString(nsf, 0x2E), "<?>");
+    EXPECT_EQ(err, "");
+}
+
+TEST(Vbxtool, ASongTooBigForTheCartridgeIsRefusedByHowManyBytes) {
+    ASSERT_TRUE(vorbix::resetProgramState());
+    for (int p = 0; p < vorbix::PatternCount; ++p) {
+        vorbix::cellAt(p, 0, 0) = {vorbix::NoteCut, 0, 0, 0, 4, 3, 7};
+    }
+    for (int n = 0; n < 20; ++n) {
+        vorbix::gSong.sequences[n][vorbix::SequencePitch].length = vorbix::SequenceMaxSteps;
+    }
+    const std::vector<uint8_t> song = vorbix::encodeSong();
+    const Files f = withSong("out");
+    writeFile(f.song, song);
+    const size_t over = readFile(playerFile()).size() + song.size() - vorbix::PlayerAndSongMaxBytes;
+    ASSERT_GT(song.size(), size_t(vorbix::SongFileMaxBytes)) << "a song above the first limit";
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"nes"}, {"nsf"}, {"nsfe"}, {"nsf2"}, {"wav", "--seconds", "1"}}) {
+        args.insert(args.begin() + 1, {f.song, f.out});
+        std::string err;
+        EXPECT_EQ(vbxtoolSaying(args, err, f.dir), 1) << args[0];
+        EXPECT_EQ(err.rfind("vbxtool: " + std::to_string(over) +
+                                " bytes too big for the cartridge: player ",
+                            0),
+                  0u)
+            << args[0] << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args[0] << ": " << err;
+        EXPECT_TRUE(readFile(f.out).empty()) << args[0] << ": something written";
     }
 }
 
@@ -290,12 +387,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"optionOfAnotherCommand", {"nes", "SONG", "OUT", "--seconds", "2"}, true, {}},
         ErrorCase{
             "nsfTitleOf32Bytes", {"nsf", "SONG", "OUT", "--title", std::string(32, 't')}, true, {}},
-        ErrorCase{"nsfeArtistTooLong",
-                  {"nsfe", "SONG", "OUT", "--artist", std::string(40, 'a')},
+        ErrorCase{"nsfeArtistOf256Bytes",
+                  {"nsfe", "SONG", "OUT", "--artist", std::string(256, 'a')},
                   true,
                   {}},
-        ErrorCase{"nsf2CopyrightTooLong",
-                  {"nsf2", "SONG", "OUT", "--copyright", std::string(33, 'c')},
+        ErrorCase{"nsf2CopyrightOf256Bytes",
+                  {"nsf2", "SONG", "OUT", "--copyright", std::string(256, 'c')},
                   true,
                   {}},
         ErrorCase{

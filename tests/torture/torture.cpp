@@ -21,6 +21,7 @@
 
 #include "edit/editor_state.h"
 #include "files/file_io.h"
+#include "song/rom_image.h"
 #include "song/song.h"
 #include "song/song_codec.h"
 #include "song/song_io.h"
@@ -164,9 +165,14 @@ void mutatedSongs(int mutants) {
         const std::string why = vorbix::checkSongFile(bytes.data(), bytes.size());
         count("song: editor loader and its check agree", editor == why.empty(),
               "mutant " + std::to_string(i));
-        // vbxtool exports exactly what the editor loads (and has the magic).
-        const bool fits = bytes.size() + playerBytes <= 32762;
-        const bool expected = editor && hasMagic(bytes) && bytes.size() <= 32768;
+        // vbxtool exports exactly what the editor loads (and has the magic):
+        // the song as the editor takes it, which must fit beside the player.
+        std::vector<std::string> skipped;
+        const size_t asLoaded =
+            vorbix::songFileAsLoaded(bytes.data(), bytes.size(), skipped).size();
+        const bool fits = asLoaded + playerBytes <= size_t(vorbix::PlayerAndSongMaxBytes);
+        const bool expected =
+            editor && hasMagic(bytes) && bytes.size() <= size_t(vorbix::SongFileLargestBytes);
         for (const char* kind : {"nes", "nsf"}) {
             const std::string out = dir.file("out");
             fs::remove(out);
