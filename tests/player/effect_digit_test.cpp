@@ -361,6 +361,35 @@ INSTANTIATE_TEST_SUITE_P(
                       JumpCase{"breakAloneIsTheNextEntry", {{2, {0, 0, 0xD, 7}}}, 1, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Starting in the middle (Shift + F9, F10) starts with every effect off: the
+// lasting digits of the rows above the start are not running.
+TEST(StartInTheMiddle, EveryLastingEffectAboveTheStartRowIsOff) {
+    SongBytes song = oneChannel(0, {{0, {37, 1, 4, 0x4F}},
+                                    {1, {0, 0, 8, 0x47}},
+                                    {2, {0, 0, 0xE, 0x5F}},
+                                    {3, {0, 0, 9, 0x00}},
+                                    {4, {0, 0, 0xA, 0x04}},
+                                    {5, {0, 0, 7, 0x4F}},
+                                    {8, {40, 1}}});
+    std::vector<uint8_t> program = readFile(playerFile());
+    program[vorbix::player::fileOffset(uint16_t(StartRowByte))] = 8;
+    const std::vector<uint8_t> bytes = song.bytes();
+    program.insert(program.end(), bytes.begin(), bytes.end());
+    cpu6502::NsfMachine m(program);
+    ASSERT_TRUE(m.init()) << m.error();
+    for (int f = 0; f < 30; ++f) {
+        ASSERT_TRUE(m.play()) << m.error();
+        EXPECT_EQ(m.timerPeriod(0), pulsePeriod(40)) << "frame " << f;
+    }
+    int reg0 = -1;
+    for (const cpu6502::ApuWrite& w : m.apuWrites()) {
+        if (w.address == 0x4000 && w.frame >= 0) {
+            reg0 = w.value;
+        }
+    }
+    EXPECT_EQ(reg0, 0xBF) << "the instrument's duty and volume, untouched";
+}
+
 TEST(NoteKinds, ACutSilencesAtOnceAndTheLastingEffectsGoOn) {
     const SongBytes song =
         oneChannel(0, {{0, {37, 1, 4, 0x4F}}, {2, {0, 0, 0, 0, NoteKind::Cut}}, {4, {37, 0}}});
