@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "files/file_io.h"
 #include "song/player_interface.h"
 #include "song/song.h"
 #include "song/song_codec.h"
@@ -75,14 +76,15 @@ constexpr Constant Layout[] = {
     {"PLAYER_MAX_BYTES", player::MaxBytes},
 };
 
+// Whole or not at all, as the program writes its files.
 bool writeFile(const std::string& path, const std::string& text) {
-    std::FILE* out = std::fopen(path.c_str(), "w");
-    if (!out) {
-        std::perror(path.c_str());
+    std::string error;
+    if (!vorbix::writeWholeFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                error)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return std::fclose(out) == 0 && written;
+    return true;
 }
 
 std::string layoutInclude() {
