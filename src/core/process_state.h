@@ -4,13 +4,12 @@
 
 namespace vorbix {
 
-// Puts every process-wide state back to its start: the Song and the
-// EditorState, the editing session (undo history, selection, clipboard, file
-// name), playing inside the editor (stopped, nothing muted), the ScreenBuffer
-// (cleared), the console's cursor and modifiers, the tick count and the tick
-// timer's hooked state. gPlatform is
-// left as it is. False when Pattern memory or the ScreenBuffer cannot be
-// obtained. State a module adds is reset here too.
+// Puts every process-wide state back to its start: each module's own reset,
+// registered beside its state (platform/process_reset.h): the Song and the
+// EditorState, the editing session, the playing, the pages and panels, the
+// ScreenBuffer and the console, the tick count; and the typed notes' preview
+// wired as in the program. gPlatform is left as it is. False when Pattern
+// memory or the ScreenBuffer cannot be obtained.
 bool resetProcessState();
 
 }  // namespace vorbix

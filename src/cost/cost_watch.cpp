@@ -3,12 +3,22 @@
 #include <chrono>
 
 #include "files/file_io.h"
+#include "platform/process_reset.h"
 #include "song/rom_image.h"
 #include "song/song_codec.h"
 
 namespace vorbix {
 
 CostWatch gCostWatch;
+
+namespace {
+// Measured only when a test asks, against the budget's start.
+const bool CostWatchResetRegistered = registerReset(ResetStage::Modules, [] {
+    gCostWatch.setMode(CostWatchMode::Off);
+    gCostWatch.budget = DefaultCycleBudget;
+    return true;
+});
+}  // namespace
 
 std::vector<uint8_t> currentSongFile() { return encodeSong(); }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/process_reset.h"
 #include "song/song.h"
 
 namespace vorbix {
@@ -15,5 +16,9 @@ bool resetProgramState() {
     gEditor = EditorState{0, 0, 0, 0, 0, 1, EditMode::Pattern, 0, 0, 0, 0, 0, 1, -1};
     return initSong();
 }
+
+namespace {
+const bool ProgramStateResetRegistered = registerReset(ResetStage::Song, resetProgramState);
+}  // namespace
 
 }  // namespace vorbix

@@ -1,6 +1,7 @@
 #include "edit/sequence_place.h"
 
 #include "edit/editor_state.h"
+#include "platform/process_reset.h"
 
 namespace vorbix {
 
@@ -11,6 +12,13 @@ void resetSequencePlace() {
     gSequencePlace = {};
     gInstrumentCopy = {};
 }
+
+namespace {
+const bool SequencePlaceResetRegistered = registerReset(ResetStage::Modules, [] {
+    resetSequencePlace();
+    return true;
+});
+}  // namespace
 
 Sequence& currentSequence(int kind) {
     int instrument = gEditor.currentInstrument;

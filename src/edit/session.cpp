@@ -2,6 +2,7 @@
 
 #include "edit/editor_state.h"
 #include "platform/platform.h"
+#include "platform/process_reset.h"
 
 namespace vorbix {
 
@@ -84,6 +85,14 @@ void resetEditSession() {
     gEdit.stepSaidName.clear();
     gEdit.stepSaidLong.clear();
 }
+
+namespace {
+// The session's start is the Song as it is now: after the Song's reset.
+const bool EditSessionResetRegistered = registerReset(ResetStage::FromSong, [] {
+    resetEditSession();
+    return true;
+});
+}  // namespace
 
 EditPlace currentPlace() {
     const EditorState& e = gEditor;

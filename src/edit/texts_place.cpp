@@ -1,5 +1,6 @@
 #include "edit/texts_place.h"
 
+#include "platform/process_reset.h"
 #include "song/song.h"
 
 namespace vorbix {
@@ -7,6 +8,13 @@ namespace vorbix {
 TextsPlace gTextsPlace;
 
 void resetTextsPlace() { gTextsPlace = {}; }
+
+namespace {
+const bool TextsPlaceResetRegistered = registerReset(ResetStage::Modules, [] {
+    resetTextsPlace();
+    return true;
+});
+}  // namespace
 
 std::string& songText(int line) {
     switch (line) {

@@ -4,6 +4,7 @@
 
 #include "edit/editor_state.h"
 #include "platform/platform.h"
+#include "platform/process_reset.h"
 #include "preview/preview.h"
 #include "song/player_interface.h"
 #include "song/rom_image.h"
@@ -337,5 +338,12 @@ void resetPlaybackState() {
     gPlayback.unavailable = unavailable;
     gPlayback.marks = PlayingMarks{};
 }
+
+namespace {
+const bool PlaybackResetRegistered = registerReset(ResetStage::Modules, [] {
+    resetPlaybackState();
+    return true;
+});
+}  // namespace
 
 }  // namespace vorbix

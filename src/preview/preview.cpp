@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "platform/process_reset.h"
 #include "song/pitch.h"
 
 namespace vorbix {
@@ -97,5 +98,12 @@ void resetPreviewState() {
     lastDivisor.store(0);
     divisorSum = 0;
 }
+
+namespace {
+const bool PreviewResetRegistered = registerReset(ResetStage::Modules, [] {
+    resetPreviewState();
+    return true;
+});
+}  // namespace
 
 }  // namespace vorbix

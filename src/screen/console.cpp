@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/process_reset.h"
+
 namespace vorbix {
 
 Console gConsole = {nullptr, 1, {}};
@@ -17,6 +19,15 @@ bool allocateScreenBuffer() {
     std::memset(gConsole.screenBuffer, 0, ScreenCells * sizeof(TextCell));
     return true;
 }
+
+namespace {
+// The cursor hidden, no modifier held, the ScreenBuffer cleared.
+const bool ConsoleResetRegistered = registerReset(ResetStage::Modules, [] {
+    gConsole.cursorHidden = 1;
+    gConsole.modifiers = {};
+    return allocateScreenBuffer();
+});
+}  // namespace
 
 void putCell(int x, int y, int character, int foreground, int background, int blink) {
     TextCell& cell = gConsole.screenBuffer[y * ScreenColumns + x];

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "edit/editor_state.h"
+#include "platform/process_reset.h"
 #include "platform/scan_codes.h"
 #include "playback/playback.h"
 #include "screen/console.h"
@@ -325,5 +326,12 @@ void showCostPage() {
 }
 
 void resetCostPage() { gCostPage = CostPageState{}; }
+
+namespace {
+const bool CostPageResetRegistered = registerReset(ResetStage::Modules, [] {
+    resetCostPage();
+    return true;
+});
+}  // namespace
 
 }  // namespace vorbix

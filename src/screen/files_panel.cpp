@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/process_reset.h"
 #include "screen/console.h"
 #include "screen/message_words.h"
 #include "screen/views.h"
@@ -219,6 +220,13 @@ void clearMessage() {
 }
 
 void resetFilesPanel() { gFilesPanel = FilesPanel{}; }
+
+namespace {
+const bool FilesPanelResetRegistered = registerReset(ResetStage::Modules, [] {
+    resetFilesPanel();
+    return true;
+});
+}  // namespace
 
 void drawFilesPanel() {
     drawTitle();
