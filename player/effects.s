@@ -595,20 +595,27 @@ vibratoClassAndArpeggio:
         jsr     vibrato
 @noVibrato:
         lda     chMods,x
-        and     #MOD_FINE | MOD_SEQUENCE
+        and     #MOD_FINE
         beq     @noFine
         ; fine pitch, signed
-        ldy     #0
         lda     chFine,x
-        bpl     @finePositive
-        dey
-@finePositive:
+        bmi     @fineDown
         clc
         adc     tmp
         sta     tmp
-        tya
-        adc     tmp + 1
-        sta     tmp + 1
+        bcc     @noFine
+        inc     tmp + 1
+        bcs     @noFine
+@fineDown:
+        clc
+        adc     tmp
+        sta     tmp
+        bcs     @noFine
+        dec     tmp + 1
+@noFine:
+        lda     chMods,x
+        and     #MOD_SEQUENCE
+        beq     @noSequence
         ; the pitch sequence's offset, signed 16 bits
         lda     chSeqPitchLo,x
         clc
@@ -617,7 +624,7 @@ vibratoClassAndArpeggio:
         lda     chSeqPitchHi,x
         adc     tmp + 1
         sta     tmp + 1
-@noFine:
+@noSequence:
         ; within the chip's 11 bits
         lda     tmp + 1
         cmp     #>(MAX_PERIOD + 1)
