@@ -44,44 +44,7 @@ nmi:
 
 ; The standard start, then init and NMI on; never returns.
 .proc reset
-        sei
-        cld
-        ldx     #$FF
-        txs
-        inx
-        stx     $2000           ; NMI off
-        stx     $2001           ; rendering off: the picture stays black
-        stx     $4010           ; DMC IRQ off
-        lda     #$40
-        sta     $4017           ; frame IRQ off
-        bit     $2002           ; a stale vblank flag would end the first wait
-@vblank1:
-        bit     $2002
-        bpl     @vblank1
-        txa
-@clear:
-        sta     $0000,x
-        sta     $0100,x
-        sta     $0200,x
-        sta     $0300,x
-        sta     $0400,x
-        sta     $0500,x
-        sta     $0600,x
-        sta     $0700,x
-        inx
-        bne     @clear
-@vblank2:
-        bit     $2002
-        bpl     @vblank2
-        lda     #$3F            ; with rendering off the screen shows palette
-        sta     $2006           ; entry 0, which powers up as any colour:
-        lda     #$00            ; make it black
-        sta     $2006
-        lda     #$0F
-        sta     $2007
-        lda     #$00            ; and point the PPU away from the palette, or
-        sta     $2006           ; the screen shows the entry it points at
-        sta     $2006
+        nesStart
         jsr     init
         lda     #$80
         sta     $2000           ; NMI on: play runs once a frame from now

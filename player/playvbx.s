@@ -11,6 +11,7 @@
 ;
 ; One assembly of several files, by concern:
 ;   variables.inc  the RAM: zero page and the host's fixed bytes
+;   nes_start.inc  the standard start after reset (the test cartridges' too)
 ;   host.s         entry points, reset, init and the frame loop (play)
 ;   rows.s         reading rows: the song position, cells, starting notes
 ;   effects.s      the effect digits: handler tables and the handlers
@@ -34,6 +35,7 @@ FX_DIGIT_SLIDE_DOWN = $2
 FX_DIGIT_PORTA      = $3
 
 .include "variables.inc"
+.include "nes_start.inc"
 .include "host.s"
 .include "rows.s"
 .include "effects.s"

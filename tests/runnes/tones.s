@@ -17,29 +17,14 @@
     .byte 0, 0          ; mapper 0, horizontal mirroring
     .res 8, 0
 
+.include "nes_start.inc"
+
 .segment "ZEROPAGE"
-frame: .res 1
+frame: .res 1           ; cleared with the RAM at the start
 
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    lda #0
-    sta $2000           ; NMI off
-    sta $2001           ; rendering off
-    sta $4010           ; no DMC interrupt
-    sta frame
-    lda #$40
-    sta $4017           ; no frame interrupt
-    bit $2002
-@vblank1:
-    bit $2002
-    bpl @vblank1
-@vblank2:
-    bit $2002
-    bpl @vblank2
+    nesStart            ; the player's own start (player/nes_start.inc)
     lda #$30            ; all channels silent, then enabled
     sta $4000
     sta $4004
