@@ -76,6 +76,7 @@ void keepRecoveryCopy() {
         if (gRecovery != nullptr) {
             gRecovery->writeNow(hasUnsavedChanges(), gEdit.history.state());
         }
+        gPlatform->endRunningCommand();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
     }

@@ -143,6 +143,9 @@ public:
     // (its process group gets SIGTERM, then SIGKILL after a second); neither
     // is passed on as a key.
     virtual int runCommand(const char* commandLine) = 0;
+    // Asks the command runCommand is waiting for, and all it started, to
+    // end (the program is about to end); nothing when none runs.
+    virtual void endRunningCommand() {}
 
     // --- Desktop -----------------------------------------------------------------
     // The text other programs paste, and the text last copied anywhere ("" for

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <sys/types.h>
 
 #include <array>
 #include <chrono>
@@ -76,6 +77,7 @@ public:
     uint8_t waitKey() override;
     uint32_t biosTickCount() override;
     int runCommand(const char* commandLine) override;
+    void endRunningCommand() override;
     void setClipboardText(const char* text) override;
     std::string clipboardText() override;
     void setTitle(const char* title) override;
@@ -165,6 +167,7 @@ private:
     uint64_t textTarget_ = UINT64_MAX;  // the entry that takes the next text
     bool readingLine_ = false;          // the line input waits for its text
     bool droppingKeys_ = false;         // a command runs: keys are not kept
+    pid_t runningChild_ = -1;           // the command runCommand waits for, -1 for none
     bool endRequested_ = false;         // Esc or a close came while it ran
 
     TickClock ticks_;

@@ -26,6 +26,12 @@ uint32_t SdlPlatform::biosTickCount() {
     return static_cast<uint32_t>(day * TimerInputClock / 65536.0);
 }
 
+void SdlPlatform::endRunningCommand() {
+    if (runningChild_ > 0) {
+        endShellCommand(runningChild_, false);
+    }
+}
+
 int SdlPlatform::runCommand(const char* commandLine) {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -40,6 +46,7 @@ int SdlPlatform::runCommand(const char* commandLine) {
     droppingKeys_ = true;
     endRequested_ = false;
     dropKeys();
+    runningChild_ = child;
     bool terminated = false;
     bool killed = false;
     Clock::time_point killAt{};
@@ -66,6 +73,7 @@ int SdlPlatform::runCommand(const char* commandLine) {
         service();
         waitEvents(Clock::now() + std::chrono::milliseconds(20));
     }
+    runningChild_ = -1;
     // Whatever the shell left running in its group goes with it.
     if (terminated && !killed) {
         endShellCommand(child, true);
