@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/start_program.h"
+
 namespace edges {
 
 using Bytes = std::vector<uint8_t>;
@@ -66,30 +68,18 @@ inline Outcome run(const std::vector<std::string>& args, const RunOptions& optio
         ::close(errPipe[0]);
         errPipe[0] = -1;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGPIPE, SIG_DFL);
-        ::dup2(outPipe[1], 1);
-        ::dup2(errPipe[1], 2);
-        const int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, 0);
-        if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) {
-            ::_exit(126);
-        }
-        // A sanitizer build's list of the leaks it was told to ignore is no
-        // message of the program's.
-        ::setenv("LSAN_OPTIONS", "print_suppressions=0", 0);
-        for (const std::string& variable : options.environment) {
-            ::putenv(const_cast<char*>(variable.c_str()));
-        }
-        std::vector<char*> argv;
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+    testsupport::ProgramSetup setup;
+    setup.stdoutFd = outPipe[1];
+    setup.stderrFd = errPipe[1];
+    setup.directory = options.directory;
+    // A sanitizer build's list of the leaks it was told to ignore is no
+    // message of the program's.
+    if (std::getenv("LSAN_OPTIONS") == nullptr) {
+        setup.environment.push_back("LSAN_OPTIONS=print_suppressions=0");
     }
+    setup.environment.insert(setup.environment.end(), options.environment.begin(),
+                             options.environment.end());
+    const pid_t child = testsupport::startProgram(args, setup);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     Outcome outcome;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../support/start_program.h"
 #include "nescore/core.h"
 #include "song/rom_image.h"
 
@@ -291,29 +292,17 @@ std::string scratchDirectory() {
 }
 
 int runProgram(const std::vector<std::string>& argv, const std::string& stdoutFile) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
+    testsupport::ProgramSetup setup;
+    const int out = stdoutFile.empty() ? -1
+                                       : ::open(stdoutFile.c_str(),
+                                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    setup.stdoutFd = out;
+    const pid_t pid = testsupport::startProgram(argv, setup);
+    if (out >= 0) {
+        ::close(out);
     }
-    args.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
     if (pid < 0) {
         return -1;
-    }
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        if (in >= 0) {
-            ::dup2(in, 0);
-        }
-        if (!stdoutFile.empty()) {
-            const int out = ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) {
-                ::dup2(out, 1);
-            }
-        }
-        ::execv(args[0], args.data());
-        ::_exit(127);
     }
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid) {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/start_program.h"
 #include "edit/editor_state.h"
 #include "player_fixture.h"
 #include "song/rom_image.h"
@@ -164,18 +165,9 @@ pid_t runnesChildOf(pid_t parent) {
 pid_t startVbxtool(const std::vector<std::string>& args, const std::string& tmp) {
     std::vector<std::string> all = args;
     all.insert(all.begin(), vbxtoolProgram());
-    std::vector<char*> argv;
-    for (std::string& arg : all) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("TMPDIR", tmp.c_str(), 1);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    testsupport::ProgramSetup setup;
+    setup.environment = {"TMPDIR=" + tmp};
+    return testsupport::startProgram(all, setup);
 }
 
 // The image vbxtool gives runnes has no name anywhere: nothing is left in

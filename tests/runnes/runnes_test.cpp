@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/start_program.h"
 #include "scope.h"
 #include "tone_analysis.h"
 
@@ -58,51 +59,23 @@ std::vector<std::string> linesOf(const std::string& text) {
 Outcome runRunnes(const std::vector<std::string>& args,
                   const std::map<std::string, std::string>& env = {}, double limit = 30,
                   const std::function<bool(pid_t)>& interruptWhen = nullptr) {
-    std::map<std::string, std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        size_t eq = entry.find('=');
-        if (eq != std::string::npos) {
-            environment[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-    }
+    testsupport::ProgramSetup setup;
     for (const auto& [key, value] : env) {
-        if (value.empty()) {
-            environment.erase(key);
-        } else {
-            environment[key] = value;
-        }
+        // An empty value takes the variable away.
+        setup.environment.push_back(value.empty() ? key : key + "=" + value);
     }
-    std::vector<std::string> envStrings;
-    for (const auto& [key, value] : environment) {
-        envStrings.push_back(key + "=" + value);
-    }
-    std::vector<char*> envp, argv;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
-    std::string program = RUNNES_PROGRAM;
-    std::vector<std::string> argStrings = args;
-    argv.push_back(program.data());
-    for (auto& s : argStrings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> argv = args;
+    argv.insert(argv.begin(), RUNNES_PROGRAM);
 
     char errPath[] = "/tmp/runnes-test-stderr-XXXXXX";
     int errFd = mkstemp(errPath);
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    setup.stdoutFd = devNull;
+    setup.stderrFd = errFd;
     Outcome outcome;
     const auto started = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(errFd, STDERR_FILENO);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+    const pid_t pid = testsupport::startProgram(argv, setup);
+    close(devNull);
     int status = 0;
     bool interrupted = false;
     for (;;) {
