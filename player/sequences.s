@@ -43,7 +43,7 @@ channelBlock seqStepA, seqStepA1, seqStepA2, seqStepA3
 channelBlock seqStepB, seqStepB1, seqStepB2, seqStepB3
 ; Steps left before the kind's next boundary, kinds 0..3.
 channelBlock seqLeft, seqLeft1, seqLeft2, seqLeft3
-seqTable:     .res 2         ; the SEQS chunk's offset table, for seqClock
+seqTable:     .res 2         ; the SEQS chunk's offset table less 8, for seqClock
 seqClock:     .res 1         ; frames played (play counts them)
 seqTableAt:   .res 1         ; seqClock when seqTable was found
 seqTableOk:   .res 1         ; non-zero when the song has a SEQS chunk
@@ -69,7 +69,7 @@ SEQ_LOWEST_PITCH = 1
 
 .segment "CODE"
 
-; seqTable at the SEQS chunk's offset table, once a frame: the extension
+; seqTable 8 bytes before the SEQS chunk's offset table, once a frame: the extension
 ; after the first form's end (offsetPtr + 770 P, as seekExtras finds it),
 ; its first chunks walked for the id. seqTableOk 0 where there is none.
 ; Clobbers A, Y, tmp.
@@ -125,12 +125,13 @@ SEQ_LOWEST_PITCH = 1
         cmp     #.ident(.sprintf("SEQS_ID_%d", i + 1))
         bne     @next
 .endrepeat
-        lda     seqTable
-        clc
-        adc     #CHUNK_HEADER_BYTES
+.assert CHUNK_HEADER_BYTES < 8, error, "seqTable lies before the chunk's data"
+        lda     seqTable        ; the data less 8: instrument n's entries at 8n
+        sec
+        sbc     #8 - CHUNK_HEADER_BYTES
         sta     seqTable
-        bcc     @found
-        inc     seqTable + 1
+        bcs     @found
+        dec     seqTable + 1
 @found:
         inc     seqTableOk
 @none:
@@ -152,27 +153,27 @@ SEQ_LOWEST_PITCH = 1
         rts
 .endproc
 
-; Kind K of the note starting on channel X: its record, from the table
-; entry at seqEntry, kept for the frames; the kind's bit set in tmp2 when it
-; has steps. seqEntry moves on to the next kind's entry. Keeps X; clobbers
-; A, Y, tmp.
+; Kind K of the note starting on channel X: its record, from the
+; instrument's table entries at (seqEntry), kept for the frames: its first
+; step, length, loop point (as stored: boundaryOf takes one at or past the
+; end for none) and release point, with the steps to its first boundary;
+; the kind's bit set in tmp2 when it has steps. Keeps X; clobbers A, Y,
+; tmp.
 .macro lookUpKind K, stepPtr
-.local none, loopOk, noRelease, releaseOk, haveRelease
-        ldy     seqEntry
-        iny
-        lda     (seqTable),y    ; the offset's high byte
+.local none, noRelease, haveRelease
+        ldy     #2 * K + 1
+        lda     (seqEntry),y    ; the offset's high byte
         beq     none            ; 0: none (no record lies in the first 256 bytes)
         sta     tmp + 1
         dey
-        lda     (seqTable),y
+        lda     (seqEntry),y
         clc
         adc     #<SongData
         sta     tmp             ; (tmp): the record
         lda     tmp + 1
         adc     #>SongData
         sta     tmp + 1
-        lda     tmp
-        clc
+        lda     tmp             ; C clear: the song ends below $10000
         adc     #SEQ_RECORD_HEADER_BYTES
         sta     stepPtr,x       ; its first step
         sta     seqBaseLo + K,x
@@ -186,22 +187,17 @@ SEQ_LOWEST_PITCH = 1
         sta     seqLength + K,x
         sta     seqLeft + K,x
         iny
-        lda     (tmp),y         ; loop: a step of the sequence, else none
-        cmp     seqLength + K,x
-        bcc     loopOk
-        lda     #SEQ_NO_POINT
-loopOk:
+        lda     (tmp),y
         sta     seqLoop + K,x
         iny
         lda     (tmp),y         ; release: with steps before and after it
         beq     noRelease
-        cmp     seqLength + K,x
-        bcc     releaseOk
+        cmp     seqLeft + K,x
+        bcs     noRelease
+        sta     seqLeft + K,x   ; the steps before the release come first
+        bcc     haveRelease
 noRelease:
         lda     #SEQ_NO_POINT
-        bne     haveRelease
-releaseOk:
-        sta     seqLeft + K,x   ; the steps before the release come first
 haveRelease:
         sta     seqRelease + K,x
   .if K = 1
@@ -213,8 +209,6 @@ haveRelease:
         ora     #1 << K
         sta     tmp2
 none:
-        inc     seqEntry
-        inc     seqEntry
 .endmacro
 
 ; A release note's move for kind K: where it has a release point, on at the
@@ -277,8 +271,8 @@ done:
         bcc     toLoop
 atEnd:
         lda     seqLoop + K,x
-        cmp     #SEQ_NO_POINT
-        beq     hold
+        cmp     seqLength + K,x
+        bcs     hold            ; no loop point (or none in the sequence)
         ldy     seqRelease + K,x
         cpy     #SEQ_NO_POINT
         beq     loopEnd
@@ -307,7 +301,7 @@ hold:
 .endmacro
 
 .segment "ZEROPAGE"
-seqEntry:     .res 1         ; the table entry of the kind being looked up
+seqEntry:     .res 2         ; the note's instrument's four table entries
 .segment "CODE"
 
 ; A note starts on channel X: its instrument's sequences looked up, each
@@ -339,14 +333,16 @@ lookUp:
         sta     seqReleased,x
         sta     seqArpSum,x
         sta     seqArpMode,x
-        ; instrument n's entries at 8(n - 1)
+        ; instrument n's entries at seqTable + 8n
         lda     chInstrument,x
-        sec
-        sbc     #1
         asl
         asl
-        asl
+        asl                     ; C clear: n is at most 31
+        adc     seqTable
         sta     seqEntry
+        lda     seqTable + 1
+        adc     #0
+        sta     seqEntry + 1
 .repeat ::SEQ_KINDS, kind
   .if kind < 2
         lookUpKind kind, seqStepA + 2 * kind
