@@ -122,7 +122,6 @@ nmi:
 ; One frame of music: on a row's first frame its cells, then each channel's
 ; frame, then the song position. Clobbers A, X, Y.
 .proc play
-        inc     seqClock        ; the sequences look up their table once a frame
         lda     stopped
         bne     @done
         lda     tick

@@ -122,40 +122,43 @@
 @empty:
         lda     #1
         sta     rowEmpty
-        lda     #0
-        sta     hasExtras
-        rts
+        ldy     #$FF            ; no pattern: the SEQS chunk alone
+        jmp     seekExtras
 .endproc
 
-; The second form's cell extras for the row: the extension after the first
-; form's announced end (offsetPtr + 770 P), its chunks walked from there, at
-; most MAX_CHUNKS of them, for CELX; in it the offset of pattern Y / 2's
-; block, and extraPtr at the row's four bytes there. hasExtras is 0 where the
-; song has no extension, no CELX, or no block for the pattern. Clobbers A, Y,
-; tmp2.
+; The second form's chunks for the row, found once a row: the extension
+; after the first form's announced end (offsetPtr + 770 P), its chunks
+; walked from there, at most MAX_CHUNKS of them. CELX: in it the offset of
+; pattern Y / 2's block (Y $FF: none), and extraPtr at the row's four bytes there;
+; hasExtras is 0 where the song has no extension, no CELX, or no block for
+; the pattern. SEQS: seqTable at its offset table less 8 (sequences.s);
+; seqTableOk is 0 where the song has none. Clobbers A, Y, tmp, tmp2.
 MAX_CHUNKS = 4
+noExtension:
+        rts
 .proc seekExtras
         sty     tmp2            ; 2 x pattern
         lda     #0
         sta     hasExtras
+        sta     seqTableOk
 .assert ROWS * ROW_BYTES + 2 = 770, error, "the extension's place below takes 770 bytes a pattern"
         lda     SongData + HDR_PATTERNS
         asl
         adc     offsetPtr       ; + 2P
-        sta     extraPtr
+        sta     chunkPtr
         lda     offsetPtr + 1
         adc     #0
-        sta     extraPtr + 1
+        sta     chunkPtr + 1
         lda     SongData + HDR_PATTERNS
         asl
         adc     SongData + HDR_PATTERNS
-        adc     extraPtr + 1    ; + 768P
-        sta     extraPtr + 1
+        adc     chunkPtr + 1    ; + 768P
+        sta     chunkPtr + 1
         ldy     #0
 .repeat 4, i
-        lda     (extraPtr),y
+        lda     (chunkPtr),y
         cmp     #.ident(.sprintf("EXTENSION_MAGIC_%d", i))
-        bne     @none
+        bne     noExtension
   .if i < 3
         iny
   .endif
@@ -165,73 +168,102 @@ MAX_CHUNKS = 4
 @skip:
         ; A: how far the next chunk header lies
         clc
-        adc     extraPtr
-        sta     extraPtr
+        adc     chunkPtr
+        sta     chunkPtr
         bcc     @chunk
-        inc     extraPtr + 1
+        inc     chunkPtr + 1
 @chunk:
         sty     tmp
         ldy     #0
-        lda     (extraPtr),y
+        lda     (chunkPtr),y
         beq     @none           ; the zero fill after the song
         cmp     #CELX_ID_0
+        beq     @celx
+        cmp     #SEQS_ID_0
         bne     @next
 .repeat 3, i
         iny
-        lda     (extraPtr),y
+        lda     (chunkPtr),y
+        cmp     #.ident(.sprintf("SEQS_ID_%d", i + 1))
+        bne     @next
+.endrepeat
+        lda     seqTableOk
+        bne     @next           ; the first SEQS counts
+        inc     seqTableOk
+.assert CHUNK_HEADER_BYTES < 8, error, "seqTable lies before the chunk's data"
+        lda     chunkPtr        ; the data less 8: instrument n's entries at 8n
+        sec
+        sbc     #8 - CHUNK_HEADER_BYTES
+        sta     seqTable
+        lda     chunkPtr + 1
+        sbc     #0
+        sta     seqTable + 1
+        jmp     @next
+@celx:
+.repeat 3, i
+        iny
+        lda     (chunkPtr),y
         cmp     #.ident(.sprintf("CELX_ID_%d", i + 1))
         bne     @next
 .endrepeat
-        beq     @found
+        lda     tmp2
+        bmi     @next           ; the first CELX counts, or no pattern
+        jsr     rowExtras
+        lda     #$FF
+        sta     tmp2
 @next:
         ldy     #4              ; the data's length, a u16
-        lda     (extraPtr),y
+        lda     (chunkPtr),y
         clc
         adc     #CHUNK_HEADER_BYTES
         sta     tmp + 1
         iny
-        lda     (extraPtr),y
-        adc     extraPtr + 1
-        sta     extraPtr + 1
+        lda     (chunkPtr),y
+        adc     chunkPtr + 1
+        sta     chunkPtr + 1
         lda     tmp + 1
         ldy     tmp
         dey
         bne     @skip
 @none:
         rts
-@found:
+.endproc
+
+; The row's bytes of pattern tmp2 / 2's block in the CELX chunk at
+; (chunkPtr): extraPtr at them and hasExtras set, where the pattern has a
+; block. Keeps tmp; clobbers A, Y.
+.proc rowExtras
         lda     tmp2
         clc
         adc     #CHUNK_HEADER_BYTES
         tay
-        lda     (extraPtr),y
-        sta     tmp
+        lda     (chunkPtr),y
+        sta     extraPtr
         iny
-        lda     (extraPtr),y
-        sta     tmp + 1
-        ora     tmp
+        lda     (chunkPtr),y
+        sta     extraPtr + 1
+        ora     extraPtr
         beq     @none           ; no block for this pattern
         ; the block + 4 x row, from the song's first byte
 .assert CHANNELS = 4, error, "a row's extras are 4 bytes"
         lda     row
         asl
         asl
-        adc     tmp
-        sta     tmp
+        adc     extraPtr
+        sta     extraPtr
         bcc     @noCarry
-        inc     tmp + 1
+        inc     extraPtr + 1
         clc
 @noCarry:
         adc     #<SongData
         sta     extraPtr
-        lda     tmp + 1
+        lda     extraPtr + 1
         adc     #>SongData
         sta     extraPtr + 1
         inc     hasExtras
+@none:
         rts
 .endproc
-
-
 
 ; Frame 0 of a row: the four cells' notes, instruments and effects.
 ; Clobbers A, X, Y.

@@ -43,9 +43,8 @@ channelBlock seqStepA, seqStepA1, seqStepA2, seqStepA3
 channelBlock seqStepB, seqStepB1, seqStepB2, seqStepB3
 ; Steps left before the kind's next boundary, kinds 0..3.
 channelBlock seqLeft, seqLeft1, seqLeft2, seqLeft3
-seqTable:     .res 2         ; the SEQS chunk's offset table less 8, for seqClock
-seqClock:     .res 1         ; frames played (play counts them)
-seqTableAt:   .res 1         ; seqClock when seqTable was found
+seqTable:     .res 2         ; the SEQS chunk's offset table less 8 (seekExtras
+                             ; finds it, once a row)
 seqTableOk:   .res 1         ; non-zero when the song has a SEQS chunk
 
 .segment "BSS"
@@ -68,90 +67,6 @@ SEQ_DUTY      = 8
 SEQ_LOWEST_PITCH = 1
 
 .segment "CODE"
-
-; seqTable 8 bytes before the SEQS chunk's offset table, once a frame: the extension
-; after the first form's end (offsetPtr + 770 P, as seekExtras finds it),
-; its first chunks walked for the id. seqTableOk 0 where there is none.
-; Clobbers A, Y, tmp.
-.proc seekSequences
-        lda     seqClock
-        cmp     seqTableAt
-        bne     @seek
-        rts
-@seek:
-        sta     seqTableAt
-        lda     #0
-        sta     seqTableOk
-        lda     SongData + HDR_PATTERNS
-        asl
-        adc     offsetPtr       ; + 2P
-        sta     seqTable
-        lda     offsetPtr + 1
-        adc     #0
-        sta     seqTable + 1
-        lda     SongData + HDR_PATTERNS
-        asl
-        adc     SongData + HDR_PATTERNS
-        adc     seqTable + 1    ; + 768P
-        sta     seqTable + 1
-        ldy     #0
-.repeat 4, i
-        lda     (seqTable),y
-        cmp     #.ident(.sprintf("EXTENSION_MAGIC_%d", i))
-        bne     @none
-  .if i < 3
-        iny
-  .endif
-.endrepeat
-        lda     #EXTENSION_HEADER_BYTES
-        ldy     #MAX_CHUNKS
-@skip:
-        ; A: how far the next chunk header lies
-        clc
-        adc     seqTable
-        sta     seqTable
-        bcc     @chunk
-        inc     seqTable + 1
-@chunk:
-        sty     tmp
-        ldy     #0
-        lda     (seqTable),y
-        beq     @none           ; the zero fill after the song
-        cmp     #SEQS_ID_0
-        bne     @next
-.repeat 3, i
-        iny
-        lda     (seqTable),y
-        cmp     #.ident(.sprintf("SEQS_ID_%d", i + 1))
-        bne     @next
-.endrepeat
-.assert CHUNK_HEADER_BYTES < 8, error, "seqTable lies before the chunk's data"
-        lda     seqTable        ; the data less 8: instrument n's entries at 8n
-        sec
-        sbc     #8 - CHUNK_HEADER_BYTES
-        sta     seqTable
-        bcs     @found
-        dec     seqTable + 1
-@found:
-        inc     seqTableOk
-@none:
-        rts
-@next:
-        ldy     #4              ; the data's length, a u16
-        lda     (seqTable),y
-        clc
-        adc     #CHUNK_HEADER_BYTES
-        sta     tmp + 1
-        iny
-        lda     (seqTable),y
-        adc     seqTable + 1
-        sta     seqTable + 1
-        lda     tmp + 1
-        ldy     tmp
-        dey
-        bne     @skip
-        rts
-.endproc
 
 ; Kind K of the note starting on channel X: its record, from the
 ; instrument's table entries at (seqEntry), kept for the frames: its first
@@ -323,7 +238,6 @@ cleared:
         beq     found
         cmp     #MAX_INSTRUMENTS + 1
         bcs     found
-        jsr     seekSequences
         lda     seqTableOk
         bne     lookUp
 found:
