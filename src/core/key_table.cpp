@@ -137,9 +137,9 @@ constexpr bool EndsSelection = true;
 // help is null is covered by the line of the row above (F2 under "F1..F8").
 // The rows are listed in the order of the help page and the README (whose
 // key tables the tests hold to these lines), and the dispatch tests them in
-// the same order: at most one row may act on a key in a mode (the tests look
-// for two), so the order only matters where a key changes the edit mode and
-// then goes on to the editor of the new one.
+// the same order, in the scopes in force when the key came: at most one row
+// with a key of its own may act on a key in a mode or on a page (the tests
+// look for two), so the order only matters beside an EveryKey row.
 // clang-format off
 constexpr KeyRow KeyTable[] = {
     {scanCode("Esc"), Alone, Anywhere, Dispatch, runExitPrompt,
