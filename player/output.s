@@ -75,22 +75,29 @@
 ; Register 0 of pulse or noise channel X from A: while the channel is muted,
 ; constant volume 0 in place of its sound. Keeps X; clobbers A, Y.
 .proc writeReg0
+        ldy     muteMask
+        bne     @someMuted
+@sound:
+        cpx     #NOISE
+        beq     @noise
+        sta     $4000,x
+        rts
+@noise:
+        and     #$3F
+        sta     $400C
+        rts
+@someMuted:
         tay
         lda     muteMask
         and     ChannelBit,x
-        beq     @sound
+        beq     @unmuted
         tya
         and     #$E0
         ora     #$10
-        tay
-@sound:
+        bne     @sound
+@unmuted:
         tya
-        cpx     #NOISE
-        bne     @store
-        and     #$3F
-@store:
-        sta     $4000,x
-        rts
+        jmp     @sound
 .endproc
 
 .segment "RODATA"
@@ -238,11 +245,10 @@ ChannelBit:
         jmp     writeReg0
 @effects:
         lda     chVolSlide,x
-        beq     @noSlide
-        jsr     volumeSlide
-@noSlide:
+        bne     @slide
         lda     chVolume,x
         bpl     @instrumentVolume
+@level:
         and     #$0F
         sta     tmp
         lda     chReg0,x
@@ -268,7 +274,24 @@ ChannelBit:
 @noTremolo:
         lda     chSeqVolume,x
         beq     @noSequence
-        jsr     sequenceVolume
+        ; the volume sequence's step (chSeqVolume - 1) times the level in
+        ; tmp bits 3..0, over 15, at constant volume
+        sec
+        sbc     #1
+        asl
+        asl
+        asl
+        asl
+        sta     tmp2
+        lda     tmp
+        and     #$0F
+        ora     tmp2
+        tay
+        lda     tmp
+        and     #$E0
+        ora     #$10
+        ora     VolumeProduct,y
+        sta     tmp
 @noSequence:
         lda     chSeqDuty,x
         bmi     @duty
@@ -299,21 +322,18 @@ ChannelBit:
         sta     chPeriodLo,x
         sta     $400E
         jmp     @write
-.endproc
-
-; Axy on channel X: the level in eighths up by x or down by y, within
-; 0..15, from the note's own level (its Volume at constant volume, else 15)
-; where no Cxx holds; the note plays at constant volume from then on.
-; Keeps X; clobbers A.
-.proc volumeSlide
+@slide:
+        ; Axy: the level in eighths up by x or down by y, within 0..15, from
+        ; the note's own level (its Volume at constant volume, else 15)
+        ; where no Cxx holds; the note plays at constant volume from then on.
         lda     chVolume,x
-        bmi     @level
+        bmi     @sliding
         lda     chReg0,x
         and     #$10
         beq     @full
         lda     chReg0,x
         and     #$0F
-        jmp     @start
+        bpl     @start
 @full:
         lda     #$0F
 @start:
@@ -321,7 +341,7 @@ ChannelBit:
         asl
         asl
         sta     chLevel8,x
-@level:
+@sliding:
         lda     chVolSlide,x
         cmp     #$10
         bcc     @down
@@ -332,45 +352,23 @@ ChannelBit:
         clc
         adc     chLevel8,x
         cmp     #15 * 8 + 1
-        bcc     @store
+        bcc     @slid
         lda     #15 * 8
-        bne     @store
+        bne     @slid
 @down:
         lda     chLevel8,x
         sec
         sbc     chVolSlide,x
-        bcs     @store
+        bcs     @slid
         lda     #0
-@store:
+@slid:
         sta     chLevel8,x
         lsr
         lsr
         lsr
         ora     #$80
         sta     chVolume,x
-        rts
-.endproc
-
-; The volume sequence's step this frame (chSeqVolume - 1) times the level in
-; tmp bits 3..0, over 15, at constant volume. Keeps X; clobbers A, Y.
-.proc sequenceVolume
-        sec
-        sbc     #1
-        asl
-        asl
-        asl
-        asl
-        sta     tmp2
-        lda     tmp
-        and     #$0F
-        ora     tmp2
-        tay
-        lda     tmp
-        and     #$E0
-        ora     #$10
-        ora     VolumeProduct,y
-        sta     tmp
-        rts
+        jmp     @level
 .endproc
 
 .segment "RODATA"
