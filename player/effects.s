@@ -7,7 +7,7 @@
 ; cellNote/cellEffect/cellParam, and may clobber A and Y; it keeps X.
 ;
 ; Each frame, channelFrame runs the lasting effects: the pitch effect in the
-; slides' place through a third table, by the digit in chPitchFx.
+; slides' place by the digit in chPitchFx.
 
 SETS_UP  = $80                  ; EffectPhases bits
 ROW_ACTS = $40
@@ -49,12 +49,6 @@ EffectPhases:
 
 handlerTable EffectSetUp, fxNone, fxPitchPlace, fxPitchPlace, fxPitchPlace, fxNone, fxNoteSlidePlace, fxNoteSlidePlace, fxTremolo, fxArpeggio, fxNone, fxNone, fxNone, fxNone, fxNone, fxExtended, fxNone
 handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxVibrato, fxNoteSlide, fxNoteSlide, fxNone, fxNone, fxDuty, fxVolumeSlide, fxJump, fxVolume, fxBreak, fxNone, fxSpeed
-
-; Each frame's move of the pitch effect in the slides' place, by digit.
-PitchFrameLo:
-        .lobytes fxNone-1, slideUp-1, slideDown-1, portamento-1, fxNone-1, noteSlide-1, noteSlide-1
-PitchFrameHi:
-        .hibytes fxNone-1, slideUp-1, slideDown-1, portamento-1, fxNone-1, noteSlide-1, noteSlide-1
 
 .segment "CODE"
 
@@ -484,9 +478,27 @@ vibratoClassAndArpeggio:
         sta     lastLo
         lda     chOutHi,x
         sta     lastHi
+        ; the pitch effect's move: 1 slide up, 2 down, 3 portamento, 5, 6 note slides
         ldy     chPitchFx,x
         beq     @moved
-        jsr     @pitchFrame
+        dey
+        bne     @notUp
+        jsr     slideUp
+        jmp     @moved
+@notUp:
+        dey
+        bne     @notDown
+        jsr     slideDown
+        jmp     @moved
+@notDown:
+        dey
+        bne     @noteSlide
+        jsr     portamento
+        jmp     @moved
+@noteSlide:
+        dey
+        beq     @moved          ; 4: none
+        jsr     noteSlide       ; 5, 6
 @moved:
         lda     chMods,x
         bne     @modified
@@ -528,12 +540,6 @@ vibratoClassAndArpeggio:
         beq     @done
         dec     chFramesLeft,x
 @done:
-        rts
-@pitchFrame:
-        lda     PitchFrameHi,y
-        pha
-        lda     PitchFrameLo,y
-        pha
         rts
 .endproc
 
