@@ -223,17 +223,23 @@ seqEntry:     .res 2         ; the note's instrument's four table entries
 ; at its first step; the outputs cleared for the kinds it has not. Keeps X;
 ; clobbers A, Y, tmp, tmp2.
 .proc sequencesNoteStart
-        lda     #0
-        sta     tmp2            ; the kinds found
-        ; After a note without sequences the outputs are still clear.
+        ; After a note without sequences the outputs are still clear, and
+        ; in a song without sequences nothing more changes.
         ldy     chSequences,x
-        beq     cleared
+        bne     clear
+        lda     seqTableOk
+        bne     cleared
+        rts
+clear:
+        lda     #0
         sta     chSeqVolume,x
         sta     chSeqDuty,x
         sta     chSeqArp,x
         sta     chSeqPitchLo,x
         sta     chSeqPitchHi,x
 cleared:
+        lda     #0
+        sta     tmp2            ; the kinds found
         lda     chInstrument,x
         beq     found
         cmp     #MAX_INSTRUMENTS + 1
