@@ -265,30 +265,17 @@ noExtension:
         rts
 .endproc
 
-; Frame 0 of a row: the four cells' notes, instruments and effects.
-; Clobbers A, X, Y.
-.proc readRow
-        lda     SongData + HDR_LENGTH
-        bne     @hasOrders
-        inc     stopped         ; an empty order list has nothing to play
-        rts
-@hasOrders:
-        jsr     seekRow
-        ldx     #0
-        stx     cellY
-@channel:
+; Channel c's cell of the row into cellNote/cellCommand/cellParam/cellExtra
+; (all 0 in an entry without a stored pattern), then played with X = 4c.
+.macro readCell c
+.local empty, haveCell
+        ldx     #4 * c
         lda     #0
         sta     chPending,x     ; an EC or ED of the row before is over
         sta     cellExtra
-        lda     rowEmpty
-        beq     @readCell
-        lda     #0
-        sta     cellNote
-        sta     cellCommand
-        sta     cellParam
-        beq     @haveCell
-@readCell:
-        ldy     cellY
+        ldy     rowEmpty
+        bne     empty
+        ldy     #CELL_BYTES * c
         lda     (rowPtr),y
         sta     cellNote
         iny
@@ -298,25 +285,31 @@ noExtension:
         lda     (rowPtr),y
         sta     cellParam
         lda     hasExtras
-        beq     @haveCell
-        txa
-        lsr
-        lsr
-        tay
+        beq     haveCell
+        ldy     #c
         lda     (extraPtr),y
         sta     cellExtra
-@haveCell:
+        jmp     haveCell
+empty:
+        sta     cellNote
+        sta     cellCommand
+        sta     cellParam
+haveCell:
         jsr     playCell
-        lda     cellY
-        clc
-        adc     #CELL_BYTES
-        sta     cellY
-        txa
-        clc
-        adc     #4
-        tax
-        cpx     #4 * CHANNELS
-        bne     @channel
+.endmacro
+
+; Frame 0 of a row: the four cells' notes, instruments and effects.
+; Clobbers A, X, Y.
+.proc readRow
+        lda     SongData + HDR_LENGTH
+        bne     @hasOrders
+        inc     stopped         ; an empty order list has nothing to play
+        rts
+@hasOrders:
+        jsr     seekRow
+.repeat ::CHANNELS, c
+        readCell c
+.endrepeat
         lda     stopped
         beq     @playing
         ; F00: everything goes quiet at once, length counters included.
