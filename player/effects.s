@@ -1004,8 +1004,9 @@ TremoloWave:
 
 ; Lowers the volume in tmp bits 3..0 by the tremolo's wave: phase steps by
 ; the parameter's high digit each frame, a 64-frame-step triangle wave whose
-; depth at its peak is the low digit. Keeps X; clobbers A, Y, tmp2.
-.proc tremolo
+; depth at its peak is the low digit, not below 0. Written in place where
+; updateVolume uses it. Keeps X; clobbers A, Y.
+.macro tremolo
         lda     chPhase,x
         clc
         adc     chTremSpeed,x
@@ -1015,22 +1016,19 @@ TremoloWave:
         lda     TremoloWave,y
         ora     chTremDepth16,x ; depth x 16 + wave
         tay
-        lda     TremoloDrop,y
-        sta     tmp2
         lda     tmp
         and     #$0F
-        sec
-        sbc     tmp2
-        bcs     @lowered
-        lda     #0
-@lowered:
-        sta     tmp2
-        lda     tmp
-        and     #$F0
-        ora     tmp2
+        cmp     TremoloDrop,y
+        bcc     :+              ; to 0
+        lda     tmp             ; C set: the low bits alone go down
+        sbc     TremoloDrop,y
         sta     tmp
-        rts
-.endproc
+        bcs     :++
+:       lda     tmp
+        and     #$F0
+        sta     tmp
+:
+.endmacro
 
 .segment "RODATA"
 

@@ -243,6 +243,53 @@ ChannelBit:
 @plain:
         lda     chReg0,x
         jmp     writeReg0
+@slide:
+        ; Axy: the level in eighths up by x or down by y, within 0..15, from
+        ; the note's own level (its Volume at constant volume, else 15)
+        ; where no Cxx holds; the note plays at constant volume from then on.
+        lda     chVolume,x
+        bmi     @sliding
+        lda     chReg0,x
+        and     #$10
+        beq     @full
+        lda     chReg0,x
+        and     #$0F
+        bpl     @start
+@full:
+        lda     #$0F
+@start:
+        asl
+        asl
+        asl
+        sta     chLevel8,x
+@sliding:
+        lda     chVolSlide,x
+        cmp     #$10
+        bcc     @down
+        lsr
+        lsr
+        lsr
+        lsr
+        clc
+        adc     chLevel8,x
+        cmp     #15 * 8 + 1
+        bcc     @slid
+        lda     #15 * 8
+        bne     @slid
+@down:
+        lda     chLevel8,x
+        sec
+        sbc     chVolSlide,x
+        bcs     @slid
+        lda     #0
+@slid:
+        sta     chLevel8,x
+        lsr
+        lsr
+        lsr
+        ora     #$80
+        sta     chVolume,x
+        jmp     @level
 @effects:
         lda     chVolSlide,x
         bne     @slide
@@ -270,7 +317,7 @@ ChannelBit:
         lda     tmp
         and     #$10
         beq     @noTremolo      ; an envelope note has no volume to vary
-        jsr     tremolo
+        tremolo
 @noTremolo:
         lda     chSeqVolume,x
         beq     @noSequence
@@ -322,53 +369,6 @@ ChannelBit:
         sta     chPeriodLo,x
         sta     $400E
         jmp     @write
-@slide:
-        ; Axy: the level in eighths up by x or down by y, within 0..15, from
-        ; the note's own level (its Volume at constant volume, else 15)
-        ; where no Cxx holds; the note plays at constant volume from then on.
-        lda     chVolume,x
-        bmi     @sliding
-        lda     chReg0,x
-        and     #$10
-        beq     @full
-        lda     chReg0,x
-        and     #$0F
-        bpl     @start
-@full:
-        lda     #$0F
-@start:
-        asl
-        asl
-        asl
-        sta     chLevel8,x
-@sliding:
-        lda     chVolSlide,x
-        cmp     #$10
-        bcc     @down
-        lsr
-        lsr
-        lsr
-        lsr
-        clc
-        adc     chLevel8,x
-        cmp     #15 * 8 + 1
-        bcc     @slid
-        lda     #15 * 8
-        bne     @slid
-@down:
-        lda     chLevel8,x
-        sec
-        sbc     chVolSlide,x
-        bcs     @slid
-        lda     #0
-@slid:
-        sta     chLevel8,x
-        lsr
-        lsr
-        lsr
-        ora     #$80
-        sta     chVolume,x
-        jmp     @level
 .endproc
 
 .segment "RODATA"
