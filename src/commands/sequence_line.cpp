@@ -1,8 +1,8 @@
 #include "commands/sequence_line.h"
 
 #include "edit/editor_state.h"
+#include "edit/line_input.h"
 #include "edit/sequence_place.h"
-#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
 #include "screen/files_panel.h"
@@ -15,14 +15,6 @@ namespace {
 
 // Longer than any line of 252 steps, shorter than a runaway paste.
 constexpr size_t TypedLineLimit = 4096;
-
-size_t previousCharacter(const std::string& line, size_t at) {
-    return at - lastUtf8CharacterBytes(line.substr(0, at));
-}
-
-size_t nextCharacter(const std::string& line, size_t at) {
-    return at + firstUtf8CharacterBytes(line.substr(at));
-}
 
 }  // namespace
 
@@ -55,25 +47,8 @@ void editSequenceLine() {
             cursor = error.column < line.size() ? error.column : line.size();
             continue;
         }
-        if (key.code == KeyLeft && cursor > 0) {
-            cursor = previousCharacter(line, cursor);
-        } else if (key.code == KeyRight && cursor < line.size()) {
-            cursor = nextCharacter(line, cursor);
-        } else if (key.code == KeyHome) {
-            cursor = 0;
-        } else if (key.code == KeyEnd) {
-            cursor = line.size();
-        } else if (key.code == KeyBackspace && cursor > 0) {
-            const size_t from = previousCharacter(line, cursor);
-            line.erase(from, cursor - from);
-            cursor = from;
-        } else if (key.code == KeyDelete && cursor < line.size()) {
-            line.erase(cursor, nextCharacter(line, cursor) - cursor);
-        } else if (key.text[0] != '\0' && line.size() < TypedLineLimit) {
-            const std::string text = key.text;
-            line.insert(cursor, text);
-            cursor += text.size();
-        }
+        // A control character or a line past the limit is not taken, without a word.
+        typeIntoLine(line, cursor, key, TypedLineLimit);
     }
     place.typing = false;
     place.line.clear();

@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/files_panel.h"
+#include "screen/page_text.h"
 #include "song/sequence_text.h"
 #include "song/song.h"
 
@@ -31,19 +32,6 @@ constexpr int LeftPointer = 16;
 
 const char* const SequenceTitles[SequenceKindCount] = {"Volume", "Arpeggio", "Pitch", "Duty"};
 const char* const ArpeggioModeNames[3] = {"absolute", "fixed", "relative"};
-
-void putText(int x, int y, const std::string& text, int foreground, int background) {
-    for (size_t i = 0; i < text.size() && x + static_cast<int>(i) < ScreenColumns; ++i) {
-        putCell(x + static_cast<int>(i), y, static_cast<unsigned char>(text[i]), foreground,
-                background, 0);
-    }
-}
-
-void fillRow(int y, int foreground, int background) {
-    for (int x = 0; x < ScreenColumns; ++x) {
-        putCell(x, y, ' ', foreground, background, 0);
-    }
-}
 
 bool isSigned(SequenceKind kind, const Sequence& sequence) {
     return kind == SequencePitch || (kind == SequenceArpeggio && sequence.mode != ArpeggioFixed);
@@ -119,16 +107,16 @@ void drawSequence(int kind) {
     const int perHalfRow = valuePerHalfRow(k, sequence, block.graphRows);
     const bool fromMiddle = isSigned(k, sequence);
 
-    fillRow(block.heading, chosen ? White : LightGrey, chosen ? Cyan : Black);
+    fillPageRow(block.heading, chosen ? White : LightGrey, chosen ? Cyan : Black);
     if (chosen) {
         putCell(0, block.heading, LeftPointer, White, Cyan, 0);
     }
-    putText(2, block.heading, headingOf(k, sequence, step, perHalfRow, block.graphRows),
-            chosen ? White : LightGrey, chosen ? Cyan : Black);
+    putPageText(2, block.heading, headingOf(k, sequence, step, perHalfRow, block.graphRows),
+                chosen ? White : LightGrey, chosen ? Cyan : Black);
 
     if (sequence.length == 0) {
-        putText(2, block.graphTop + block.graphRows / 2 - (block.graphRows > 2 ? 1 : 0),
-                "no sequence: Insert adds a step, Enter types a line", DarkGrey, Black);
+        putPageText(2, block.graphTop + block.graphRows / 2 - (block.graphRows > 2 ? 1 : 0),
+                    "no sequence: Insert adds a step, Enter types a line", DarkGrey, Black);
     }
     for (int column = 0; column < SequenceGraphColumns; ++column) {
         const int i = first + column;
@@ -187,42 +175,32 @@ void drawSequence(int kind) {
 // The line being typed on the message row, scrolled so that its cursor shows.
 void drawTypedLine() {
     const SequencePlace& place = gSequencePlace;
-    const std::string label = std::string(SequenceTitles[place.kind]) + ": ";
-    fillRow(SequencePageMessageRow, White, Blue);
-    putText(0, SequencePageMessageRow, label, Yellow, Blue);
-    const std::string before = utf8ToCp437(place.line.substr(0, place.lineCursor));
-    const std::string shown = utf8ToCp437(place.line);
-    const int width = ScreenColumns - static_cast<int>(label.size()) - 1;
-    const int cursor = static_cast<int>(before.size());
-    const int from = cursor > width ? cursor - width : 0;
-    putText(static_cast<int>(label.size()), SequencePageMessageRow,
-            shown.substr(static_cast<size_t>(from), static_cast<size_t>(width + 1)), White, Blue);
-    gConsole.cursorHidden = 0;
-    setCursor(static_cast<int>(label.size()) + cursor - from, SequencePageMessageRow);
+    drawTypedPageLine(SequencePageMessageRow, std::string(SequenceTitles[place.kind]) + ": ",
+                      place.line, place.lineCursor);
 }
 
 }  // namespace
 
 void composeSequencePage() {
     for (int y = 0; y < ScreenRows; ++y) {
-        fillRow(y, LightGrey, Black);
+        fillPageRow(y, LightGrey, Black);
     }
-    fillRow(SequencePageTitleRow, White, Blue);
+    fillPageRow(SequencePageTitleRow, White, Blue);
     const int n = gEditor.currentInstrument;
-    putText(1, SequencePageTitleRow,
-            "Sequences of instrument " + std::string(1, "0123456789ABCDEF"[(n >> 4) & 15]) +
-                "0123456789ABCDEF"[n & 15],
-            White, Blue);
-    putText(52, SequencePageTitleRow, "left Ctrl+H: keys  Esc: back", LightGrey, Blue);
+    putPageText(1, SequencePageTitleRow,
+                "Sequences of instrument " + std::string(1, "0123456789ABCDEF"[(n >> 4) & 15]) +
+                    "0123456789ABCDEF"[n & 15],
+                White, Blue);
+    putPageText(52, SequencePageTitleRow, "left Ctrl+H: keys  Esc: back", LightGrey, Blue);
     for (int kind = 0; kind < SequenceKindCount; ++kind) {
         drawSequence(kind);
     }
-    putText(0, SequencePageKeysRow,
-            "Up/Down sequence  Left/Right step  Shift+Up/Down value  Insert/Delete a step",
-            DarkGrey, Black);
-    putText(0, SequencePageKeysRow + 1,
-            "Enter type line  Tab arpeggio mode  notes play  \\ ' instrument  Ctrl+C/V copy",
-            DarkGrey, Black);
+    putPageText(0, SequencePageKeysRow,
+                "Up/Down sequence  Left/Right step  Shift+Up/Down value  Insert/Delete a step",
+                DarkGrey, Black);
+    putPageText(0, SequencePageKeysRow + 1,
+                "Enter type line  Tab arpeggio mode  notes play  \\ ' instrument  Ctrl+C/V copy",
+                DarkGrey, Black);
     gConsole.cursorHidden = 1;
     setCursor(0, 0);
     if (gSequencePlace.typing) {
@@ -230,7 +208,7 @@ void composeSequencePage() {
     }
     if (!gFilesPanel.message.empty()) {
         const int row = gSequencePlace.typing ? SequencePageMessageRow - 1 : SequencePageMessageRow;
-        putText(0, row, utf8ToCp437(gFilesPanel.message), Yellow, Black);
+        putPageText(0, row, utf8ToCp437(gFilesPanel.message), Yellow, Black);
     }
 }
 
