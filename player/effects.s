@@ -508,7 +508,7 @@ vibratoClassAndArpeggio:
         sta     chOutHi,x
         jmp     @out
 @modified:
-        jsr     pitchMods
+        jmp     @pitchMods
 @out:
         lda     chStart,x
         bne     @start
@@ -541,51 +541,10 @@ vibratoClassAndArpeggio:
         dec     chFramesLeft,x
 @done:
         rts
-.endproc
-
-; An ED's note whose frame has come plays; an EC's count reaches the cut.
-; Keeps X; clobbers A, Y, tmp, tmp2.
-.proc pending
-        bpl     @noDelay
-        lda     chDelay,x
-        cmp     tick
-        bne     @noDelay
-        lda     chPending,x
-        and     #<~PENDING_DELAY
-        sta     chPending,x
-        jsr     playDelayed
-@noDelay:
-        lda     chPending,x
-        and     #PENDING_CUT
-        beq     @done
-        dec     chCut,x
-        bne     @done
-        lda     chPending,x
-        and     #<~PENDING_CUT
-        sta     chPending,x
-        jmp     cutNote
-@done:
-        rts
-.endproc
-
-; The cell an ED held back, now: its note (or cut or release) and its
-; instrument, without an effect. Keeps X; clobbers A, Y, tmp, tmp2.
-.proc playDelayed
-        lda     #0
-        sta     cellParam
-        lda     chDelayNote,x
-        sta     cellNote
-        lda     chDelayCommand,x
-        sta     cellCommand     ; effect code 0
-        lda     chDelayKind,x
-        sta     cellExtra       ; effect digit 0
-        jmp     playCell
-.endproc
-
-; chOutLo/Hi: the period moved by arpeggio (and the arpeggio sequence's
-; semitones), vibrato, fine pitch and the pitch sequence, within 0..$7FF.
-; Keeps X; clobbers A, Y, tmp, tmp2.
-.proc pitchMods
+@pitchMods:
+        ; chOutLo/Hi: the period moved by arpeggio (and the arpeggio
+        ; sequence's semitones), vibrato, fine pitch and the pitch sequence,
+        ; within 0..$7FF
         lda     chPeriodLo,x
         sta     tmp
         lda     chPeriodHi,x
@@ -598,7 +557,40 @@ vibratoClassAndArpeggio:
         lda     chMods,x
         and     #MOD_VIBRATO
         beq     @noVibrato
-        jsr     vibrato
+        ; the vibrato's swing this frame, its phase stepped by the speed: a
+        ; sine over 64 phases, first up in pitch (the period falls), its
+        ; amplitude the row chVibClass
+        lda     chVibPhase,x
+        clc
+        adc     chVibSpeed,x
+        and     #$3F
+        sta     chVibPhase,x
+        tay
+        lda     VibratoStep,y
+        sta     tmp3            ; bit 7: the second half
+        and     #$07
+        tay
+        lda     VibratoRowLo,y
+        sta     vibRow
+        lda     VibratoRowHi,y
+        sta     vibRow + 1
+        ldy     chVibClass,x
+        lda     (vibRow),y
+        bit     tmp3
+        bmi     @vibratoDown    ; the second half: the period rises
+        eor     #$FF            ; tmp - A = tmp + ~A + 1
+        sec
+        adc     tmp
+        sta     tmp
+        bcs     @noVibrato
+        dec     tmp + 1
+        bcc     @noVibrato
+@vibratoDown:
+        clc
+        adc     tmp
+        sta     tmp
+        bcc     @noVibrato
+        inc     tmp + 1
 @noVibrato:
         lda     chMods,x
         and     #MOD_FINE
@@ -654,8 +646,48 @@ vibratoClassAndArpeggio:
         and     #<~MOD_SETTLE
         sta     chMods,x
 @settled:
+        jmp     @out
+.endproc
+
+; An ED's note whose frame has come plays; an EC's count reaches the cut.
+; Keeps X; clobbers A, Y, tmp, tmp2.
+.proc pending
+        bpl     @noDelay
+        lda     chDelay,x
+        cmp     tick
+        bne     @noDelay
+        lda     chPending,x
+        and     #<~PENDING_DELAY
+        sta     chPending,x
+        jsr     playDelayed
+@noDelay:
+        lda     chPending,x
+        and     #PENDING_CUT
+        beq     @done
+        dec     chCut,x
+        bne     @done
+        lda     chPending,x
+        and     #<~PENDING_CUT
+        sta     chPending,x
+        jmp     cutNote
+@done:
         rts
 .endproc
+
+; The cell an ED held back, now: its note (or cut or release) and its
+; instrument, without an effect. Keeps X; clobbers A, Y, tmp, tmp2.
+.proc playDelayed
+        lda     #0
+        sta     cellParam
+        lda     chDelayNote,x
+        sta     cellNote
+        lda     chDelayCommand,x
+        sta     cellCommand     ; effect code 0
+        lda     chDelayKind,x
+        sta     cellExtra       ; effect digit 0
+        jmp     playCell
+.endproc
+
 
 ; period(note + A semitones) - period(note) for channel X, the pitch held
 ; within the table: low byte in tmp2, high byte in A. Keeps X; clobbers Y.
@@ -823,44 +855,6 @@ vibratoClassAndArpeggio:
         rts
 .endproc
 
-; Adds the vibrato's swing this frame to the period in tmp and steps its
-; phase by the speed: a sine over 64 phases, first up in pitch (the period
-; falls), its amplitude the row chVibClass. Keeps X; clobbers A, Y, tmp2.
-.proc vibrato
-        lda     chVibPhase,x
-        clc
-        adc     chVibSpeed,x
-        and     #$3F
-        sta     chVibPhase,x
-        tay
-        lda     VibratoStep,y
-        sta     tmp3            ; bit 7: the second half
-        and     #$07
-        tay
-        lda     VibratoRowLo,y
-        sta     vibRow
-        lda     VibratoRowHi,y
-        sta     vibRow + 1
-        ldy     chVibClass,x
-        lda     (vibRow),y
-        bit     tmp3
-        bmi     @add            ; the second half: the period rises
-        eor     #$FF            ; tmp - A = tmp + ~A + 1
-        sec
-        adc     tmp
-        sta     tmp
-        bcs     @done
-        dec     tmp + 1
-@done:
-        rts
-@add:
-        clc
-        adc     tmp
-        sta     tmp
-        bcc     @done
-        inc     tmp + 1
-        rts
-.endproc
 
 .segment "RODATA"
 ; The eighth of the quarter wave each of the 64 phases takes (the second and
