@@ -552,7 +552,7 @@ vibratoClassAndArpeggio:
         lda     chMods,x
         and     #MOD_ARPEGGIO | MOD_SEQUENCE
         beq     @noArpeggio
-        jsr     arpeggio
+        jmp     @arpeggio
 @noArpeggio:
         lda     chMods,x
         and     #MOD_VIBRATO
@@ -647,79 +647,15 @@ vibratoClassAndArpeggio:
         sta     chMods,x
 @settled:
         jmp     @out
-.endproc
-
-; An ED's note whose frame has come plays; an EC's count reaches the cut.
-; Keeps X; clobbers A, Y, tmp, tmp2.
-.proc pending
-        bpl     @noDelay
-        lda     chDelay,x
-        cmp     tick
-        bne     @noDelay
-        lda     chPending,x
-        and     #<~PENDING_DELAY
-        sta     chPending,x
-        jsr     playDelayed
-@noDelay:
-        lda     chPending,x
-        and     #PENDING_CUT
-        beq     @done
-        dec     chCut,x
-        bne     @done
-        lda     chPending,x
-        and     #<~PENDING_CUT
-        sta     chPending,x
-        jmp     cutNote
-@done:
-        rts
-.endproc
-
-; The cell an ED held back, now: its note (or cut or release) and its
-; instrument, without an effect. Keeps X; clobbers A, Y, tmp, tmp2.
-.proc playDelayed
-        lda     #0
-        sta     cellParam
-        lda     chDelayNote,x
-        sta     cellNote
-        lda     chDelayCommand,x
-        sta     cellCommand     ; effect code 0
-        lda     chDelayKind,x
-        sta     cellExtra       ; effect digit 0
-        jmp     playCell
-.endproc
-
-
-; period(note + A semitones) - period(note) for channel X, the pitch held
-; within the table: low byte in tmp2, high byte in A. Keeps X; clobbers Y.
-.proc arpeggioDelta
-        clc
-        adc     chPitch,x
-        cmp     #PITCH_COUNT + 1
-        bcc     @inTable
-        lda     #PITCH_COUNT
-@inTable:
-        tay
-        lda     PeriodLo - 1,y
-        sta     tmp2
-        lda     PeriodHi - 1,y
-        ldy     chPitch,x
-        pha
-        lda     tmp2
-        sec
-        sbc     PeriodLo - 1,y
-        sta     tmp2
-        pla
-        sbc     PeriodHi - 1,y
-        rts
-.endproc
-
-; Adds to the period in tmp the step between the note and the note the
-; arpeggio (and the arpeggio sequence) plays this frame, and steps the
-; arpeggio on: the note, + x, + y (with y 0: the note, + x). Keeps X;
-; clobbers A, Y, tmp2, tmp3.
-.proc arpeggio
+@arpeggio:
+        ; Adds to the period in tmp the step between the note and the note the
+        ; arpeggio (and the arpeggio sequence) plays this frame, and steps the
+        ; arpeggio on: the note, + x, + y (with y 0: the note, + x). Keeps X;
+        ; clobbers A, Y, tmp2, tmp3.
         lda     chSeqArp,x
-        bne     @withSequence
+        beq     @arpeggioAlone
+        jmp     @withSequence
+@arpeggioAlone:
         ; the 8xy alone: its steps worked out before
         ldy     chArpStep,x
         beq     @toSecond
@@ -747,12 +683,12 @@ vibratoClassAndArpeggio:
         lda     chArpD2Hi,x
         adc     tmp + 1
         sta     tmp + 1
-        rts
+        jmp     @noArpeggio
 @toSecond:
         iny
         tya
         sta     chArpStep,x
-        rts
+        jmp     @noArpeggio
 @plusX:
         lda     chArp,x         ; then + y, or with y 0 the note again
         and     #$0F
@@ -783,7 +719,7 @@ vibratoClassAndArpeggio:
         lda     chArpD1Hi,x
         adc     tmp + 1
         sta     tmp + 1
-        rts
+        jmp     @noArpeggio
 @withSequence:
         lda     chArp,x
         beq     @semitones      ; the sequence alone
@@ -852,8 +788,73 @@ vibratoClassAndArpeggio:
         lda     tmp3
         adc     tmp + 1
         sta     tmp + 1
+        jmp     @noArpeggio
+.endproc
+
+; An ED's note whose frame has come plays; an EC's count reaches the cut.
+; Keeps X; clobbers A, Y, tmp, tmp2.
+.proc pending
+        bpl     @noDelay
+        lda     chDelay,x
+        cmp     tick
+        bne     @noDelay
+        lda     chPending,x
+        and     #<~PENDING_DELAY
+        sta     chPending,x
+        jsr     playDelayed
+@noDelay:
+        lda     chPending,x
+        and     #PENDING_CUT
+        beq     @done
+        dec     chCut,x
+        bne     @done
+        lda     chPending,x
+        and     #<~PENDING_CUT
+        sta     chPending,x
+        jmp     cutNote
+@done:
         rts
 .endproc
+
+; The cell an ED held back, now: its note (or cut or release) and its
+; instrument, without an effect. Keeps X; clobbers A, Y, tmp, tmp2.
+.proc playDelayed
+        lda     #0
+        sta     cellParam
+        lda     chDelayNote,x
+        sta     cellNote
+        lda     chDelayCommand,x
+        sta     cellCommand     ; effect code 0
+        lda     chDelayKind,x
+        sta     cellExtra       ; effect digit 0
+        jmp     playCell
+.endproc
+
+
+; period(note + A semitones) - period(note) for channel X, the pitch held
+; within the table: low byte in tmp2, high byte in A. Keeps X; clobbers Y.
+.proc arpeggioDelta
+        clc
+        adc     chPitch,x
+        cmp     #PITCH_COUNT + 1
+        bcc     @inTable
+        lda     #PITCH_COUNT
+@inTable:
+        tay
+        lda     PeriodLo - 1,y
+        sta     tmp2
+        lda     PeriodHi - 1,y
+        ldy     chPitch,x
+        pha
+        lda     tmp2
+        sec
+        sbc     PeriodLo - 1,y
+        sta     tmp2
+        pla
+        sbc     PeriodHi - 1,y
+        rts
+.endproc
+
 
 
 .segment "RODATA"
