@@ -787,6 +787,16 @@ TEST_F(EditTest, ForeignTextPastesItsRowsOrSaysWhyAndNeverAnOlderBlock) {
     EXPECT_EQ(gFilesPanel.message, "");
     press({KeyZ, "c"});
     EXPECT_EQ(noteText(0, 1), "---") << "one undo step";
+
+    // A clipboard another program holds but whose text cannot be fetched
+    // (too large for the transfer) is said, and the own block stays unpasted.
+    platform.setClipboardText("");
+    platform.setClipboardHeldUnread(true);
+    press({KeyV, "c"});
+    platform.setClipboardHeldUnread(false);
+    EXPECT_EQ(noteText(0, 1), "---") << "the own block was pasted in place of the clipboard";
+    EXPECT_EQ(gFilesPanel.message, "Apa! clipboard too big");
+    EXPECT_NE(platform.consoleOutput().find("no text could be read"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- transpose

@@ -233,6 +233,13 @@ void pasteClipboard(bool mix) {
     // Text this program put there pastes exactly what was copied; a block
     // from another window, or rows from another program, come as text only.
     // Text that cannot be read pastes nothing: never an older block instead.
+    if (text.empty() && gPlatform->clipboardHeldUnread()) {
+        gEdit.stepSaid = "Apa! clipboard too big";
+        gEdit.stepSaidLong =
+            "Cannot paste: another program holds the clipboard, but no text could be read from "
+            "it (a text over about 1 MB, or not a text)";
+        return;
+    }
     if (!text.empty() && text != gEdit.clipboardText) {
         TextProblem problem;
         const bool ours = text.rfind("Vorbix block:", 0) == 0;

@@ -152,6 +152,12 @@ public:
     // none or no text). A backend without a desktop keeps its own.
     virtual void setClipboardText(const char* text) { clipboard_ = text; }
     virtual std::string clipboardText() { return clipboard_; }
+    // True when another program holds the clipboard but clipboardText could
+    // not fetch a text from it (a text too large for the window system's
+    // transfer, or no text at all): a paste then has nothing it may use.
+    virtual bool clipboardHeldUnread() { return clipboardHeldUnread_; }
+    // What clipboardHeldUnread says on a backend without a desktop.
+    void setClipboardHeldUnread(bool held) { clipboardHeldUnread_ = held; }
     // The window's title; a backend without a window keeps it for reading.
     virtual void setTitle(const char* title) { title_ = title; }
     const std::string& title() const { return title_; }
@@ -172,6 +178,7 @@ protected:
 private:
     void (*waitWork_)() = nullptr;
     std::string clipboard_;
+    bool clipboardHeldUnread_ = false;
     std::string title_;
 };
 

@@ -80,6 +80,7 @@ public:
     void endRunningCommand() override;
     void setClipboardText(const char* text) override;
     std::string clipboardText() override;
+    bool clipboardHeldUnread() override;
     void setTitle(const char* title) override;
 
 private:
