@@ -72,12 +72,12 @@ nmi:
         sta     __HOSTRAM_RUN__,x
         dex
         bpl     @clearHost
-.assert __BSS_SIZE__ <= 256, error, "init clears one page of channel state"
-        ldx     #<(__BSS_SIZE__ - 1)
+.assert __BSS_SIZE__ <= 512, error, "init clears two pages of channel state"
+        ldx     #0
 @clearChannels:
         sta     __BSS_RUN__,x
-        dex
-        cpx     #$FF
+        sta     __BSS_RUN__ + 256,x
+        inx
         bne     @clearChannels
         ; The first note always writes register 3, whatever its period.
         lda     #$FF
@@ -124,6 +124,12 @@ nmi:
 .proc play
         lda     stopped
         bne     @done
+        lda     songChanges
+        cmp     seenChanges
+        beq     @sameSong
+        sta     seenChanges
+        jsr     songMoved
+@sameSong:
         lda     tick
         sta     playingFrame
         bne     @channels
@@ -149,4 +155,11 @@ nmi:
         jsr     nextRow
 @done:
         rts
+.endproc
+
+; The host has changed the song's bytes since the last frame: what the parts
+; keep of the song is found again. Clobbers A, X, Y.
+.proc songMoved
+        jsr     rowsSongMoved
+        jmp     sequencesSongMoved
 .endproc

@@ -4,6 +4,11 @@
 
 .segment "CODE"
 
+; The song changed under the player (songMoved, host.s). Clobbers A, X, Y.
+.proc rowsSongMoved
+        rts
+.endproc
+
 ; Moves the song position on by one row, or to the row a Dxx asked for at
 ; the next order entry, or to the entry a Bxx asked for (at the Dxx's row, or
 ; row 0); after the last entry the song starts over. Clobbers A, X.

@@ -522,3 +522,9 @@ release:
 done:
         rts
 .endproc
+
+; The song changed under the player (songMoved, host.s): the records of the
+; notes sounding may have moved. Clobbers A, X, Y.
+.proc sequencesSongMoved
+        rts
+.endproc

@@ -73,6 +73,7 @@ constexpr Constant Layout[] = {
     {"PLAYING_FRAME_RAM", player::PlayingFrameRam},
     {"STOPPED_RAM", player::StoppedRam},
     {"MUTE_MASK_RAM", player::MuteMaskRam},
+    {"SONG_CHANGES_RAM", player::SongChangesRam},
     {"PLAYER_MAX_BYTES", player::MaxBytes},
 };
 

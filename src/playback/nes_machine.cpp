@@ -117,7 +117,13 @@ NesMachine::Update NesMachine::bringIn(const std::vector<uint8_t>& image, bool k
                            std::equal(image.begin(), image.begin() + ImagePrgAt, loaded_.begin()) &&
                            std::equal(image.begin() + ImagePrgAt + ImagePrgBytes, image.end(),
                                       loaded_.begin() + ImagePrgAt + ImagePrgBytes);
+    // A song started afresh finds the count 0, as init leaves it; a song
+    // changed under the running player sees it move on.
+    if (!keepState) {
+        songChanges_ = 0;
+    }
     if (!sameFrame) {
+        songChanges_ = uint8_t(songChanges_ + (keepState ? 1 : 0));
         return load(image, keepState, error) ? Update::Loaded : Update::Failed;
     }
     // Patching a new address costs in proportion to those patched already:
@@ -136,6 +142,7 @@ NesMachine::Update NesMachine::bringIn(const std::vector<uint8_t>& image, bool k
     if (changed == 0) {
         return Update::Patched;
     }
+    songChanges_ = uint8_t(songChanges_ + (keepState ? 1 : 0));
     const bool incremental = fresh * (patches_ + fresh / 2) <= PatchBudget;
     if (!incremental && fromLoaded * fromLoaded / 2 > PatchBudget) {
         if (!mayLoad) {
@@ -245,8 +252,9 @@ void NesMachine::runFrame() {
         running_ = false;
         return;
     }
-    if (const std::span<uint8_t> ram = core_->systemRam(); ram.size() > PlayerMuteRam) {
+    if (const std::span<uint8_t> ram = core_->systemRam(); ram.size() > PlayerSongChangesRam) {
         ram[PlayerMuteRam] = muteMask_;
+        ram[PlayerSongChangesRam] = songChanges_;
     }
     core_->clearAudio();
     core_->runFrame();

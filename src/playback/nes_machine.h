@@ -36,6 +36,7 @@ constexpr uint16_t PlayerRowRam = player::PlayingRowRam;      // row that sounds
 constexpr uint16_t PlayerFrameRam = player::PlayingFrameRam;  // frame within that row
 constexpr uint16_t PlayerStoppedRam = player::StoppedRam;     // non-zero after F00
 constexpr uint16_t PlayerMuteRam = player::MuteMaskRam;       // bit c mutes channel c
+constexpr uint16_t PlayerSongChangesRam = player::SongChangesRam;  // moved on at each change
 
 // Frames the player's reset spends before its first `play` (two waits for
 // the vertical blank, then init): run, not heard, when the machine starts.
@@ -125,6 +126,10 @@ private:
     bool open_ = false;
     bool running_ = false;
     uint8_t muteMask_ = 0;
+    // Moved on whenever the song under the machine changes; written to
+    // PlayerSongChangesRam before every frame, so that the player finds the
+    // song's parts again.
+    uint8_t songChanges_ = 0;
     std::vector<int16_t> pending_;   // the last frame's samples not yet handed out
     size_t pendingAt_ = 0;           // values of pending_ already handed out
     uint64_t rendered_ = 0;          // sample frames handed out

@@ -29,6 +29,10 @@ constexpr uint16_t PlayingRowRam = 0x0301;    // row sounding
 constexpr uint16_t PlayingFrameRam = 0x0302;  // frame within that row
 constexpr uint16_t StoppedRam = 0x0303;       // non-zero once F00 stopped the song
 constexpr uint16_t MuteMaskRam = 0x0304;      // bit c mutes channel c
+// A count the host moves on (mod 256) whenever it changes the song's bytes
+// under the running player; the player finds what it keeps of the song again
+// on the next frame it sees a new count.
+constexpr uint16_t SongChangesRam = 0x0305;
 
 // A PackedCell's second byte: the effect code above, the instrument below.
 constexpr int CellEffectShift = 5;
