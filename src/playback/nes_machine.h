@@ -31,11 +31,11 @@ namespace vorbix {
 // its position in and reads its mute mask from.
 constexpr uint16_t PlayerStartEntryAddress = player::StartEntryByte;
 constexpr uint16_t PlayerStartRowAddress = player::StartRowByte;
-constexpr uint16_t PlayerEntryRam = player::PlayingEntryRam;  // order entry whose row sounds
-constexpr uint16_t PlayerRowRam = player::PlayingRowRam;      // row that sounds
-constexpr uint16_t PlayerFrameRam = player::PlayingFrameRam;  // frame within that row
-constexpr uint16_t PlayerStoppedRam = player::StoppedRam;     // non-zero after F00
-constexpr uint16_t PlayerMuteRam = player::MuteMaskRam;       // bit c mutes channel c
+constexpr uint16_t PlayerEntryRam = player::PlayingEntryRam;       // order entry whose row sounds
+constexpr uint16_t PlayerRowRam = player::PlayingRowRam;           // row that sounds
+constexpr uint16_t PlayerFrameRam = player::PlayingFrameRam;       // frame within that row
+constexpr uint16_t PlayerStoppedRam = player::StoppedRam;          // non-zero after F00
+constexpr uint16_t PlayerMuteRam = player::MuteMaskRam;            // bit c mutes channel c
 constexpr uint16_t PlayerSongChangesRam = player::SongChangesRam;  // moved on at each change
 
 // Frames the player's reset spends before its first `play` (two waits for
