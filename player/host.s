@@ -97,6 +97,7 @@ nmi:
         lda     #ROWS - 1
 @rowInRange:
         sta     row
+        jsr     findSong
         lda     SongData + HDR_SPEED
         bne     @speedSet
         lda     #6

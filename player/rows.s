@@ -1,60 +1,32 @@
-; Reading rows: the song position from row to row, the row's cells found
-; again from the song's header on every row's first frame, and the notes the
-; cells start.
+; Reading rows: the song's parts found once (and again when the host changes
+; the song), the song position from row to row, the row's cells and the
+; notes they start.
 
 .segment "CODE"
 
-; The song changed under the player (songMoved, host.s). Clobbers A, X, Y.
+noExtension:
+        rts
+
+; The song changed under the player (songMoved, host.s): its parts are found
+; again now, and the next row is looked up from the header. Clobbers A, Y.
 .proc rowsSongMoved
-        rts
+        lda     #0
+        sta     rowsValid
+        ; falls through to findSong
 .endproc
 
-; Moves the song position on by one row, or to the row a Dxx asked for at
-; the next order entry, or to the entry a Bxx asked for (at the Dxx's row, or
-; row 0); after the last entry the song starts over. Clobbers A, X.
-.proc nextRow
-        lda     jumpOrder
-        bmi     @noJump
-        sta     order
-        lda     #$FF
-        sta     jumpOrder
-        ldx     breakRow
-        sta     breakRow
-        inx                     ; $FF: no Dxx, row 0
-        beq     @jumpRow
-        dex
-@jumpRow:
-        stx     row
-        rts
-@noJump:
-        ldx     breakRow
-        bmi     @nextInPattern
-        stx     row
-        lda     #$FF
-        sta     breakRow
-        bne     @nextOrder
-@nextInPattern:
-        inc     row
-        lda     row
-        cmp     #ROWS
-        bcc     @done
+; Where the song's parts lie, found once (at init, and again whenever the
+; host changes the song): the order list follows the instruments, the
+; pattern offset table follows the order list, and the second form's
+; extension after the first form's announced end (offsetPtr + 770 P) holds
+; the chunks, at most MAX_CHUNKS of them walked. CELX: celxTable at its
+; table of pattern block offsets, celxOk set; SEQS: seqTable at its offset
+; table less 8 (sequences.s), seqTableOk set. Clobbers A, Y, tmp, tmp2.
+MAX_CHUNKS = 4
+.proc findSong
         lda     #0
-        sta     row
-@nextOrder:
-        inc     order
-@done:
-        rts
-.endproc
-
-; Finds the current row in the song again from its header, so that nothing
-; is kept from one row to the next (a host may change the song between two
-; frames): the order list follows the instruments, the pattern offset table
-; follows the order list, and rowPtr is pointed at the row's first cell. An
-; entry past the song's end goes on at entry 0; an entry naming a pattern the
-; file does not hold plays as empty rows. Sets the playing position for the
-; host. Clobbers A, Y.
-.proc seekRow
-        lda     #0
+        sta     celxOk
+        sta     seqTableOk
         sta     tmp + 1
         lda     SongData + HDR_INSTRUMENTS
         asl
@@ -76,76 +48,6 @@
         lda     orderPtr + 1
         adc     #0
         sta     offsetPtr + 1
-        lda     order
-        cmp     SongData + HDR_LENGTH
-        bcc     @orderInRange
-        lda     #0
-        sta     order
-@orderInRange:
-        sta     playingOrder
-        lda     row
-        sta     playingRow
-        ldy     order
-        lda     (orderPtr),y
-        cmp     SongData + HDR_PATTERNS
-        bcs     @empty
-        cmp     #MAX_PATTERNS
-        bcs     @empty
-        asl
-        tay
-        ; row x 12 = (row x 3) x 4
-.assert ROW_BYTES = 12, error, "the row offset below multiplies by 12"
-        lda     row
-        asl
-        adc     row
-        sta     tmp
-        lda     #0
-        asl     tmp
-        rol     a
-        asl     tmp
-        rol     a
-        sta     tmp + 1
-        lda     tmp
-        clc
-        adc     (offsetPtr),y
-        sta     tmp
-        iny
-        lda     tmp + 1
-        adc     (offsetPtr),y
-        sta     tmp + 1
-        lda     tmp
-        clc
-        adc     #<SongData
-        sta     rowPtr
-        lda     tmp + 1
-        adc     #>SongData
-        sta     rowPtr + 1
-        lda     #0
-        sta     rowEmpty
-        dey
-        jmp     seekExtras
-@empty:
-        lda     #1
-        sta     rowEmpty
-        ldy     #$FF            ; no pattern: the SEQS chunk alone
-        jmp     seekExtras
-.endproc
-
-; The second form's chunks for the row, found once a row: the extension
-; after the first form's announced end (offsetPtr + 770 P), its chunks
-; walked from there, at most MAX_CHUNKS of them. CELX: in it the offset of
-; pattern Y / 2's block (Y $FF: none), and extraPtr at the row's four bytes there;
-; hasExtras is 0 where the song has no extension, no CELX, or no block for
-; the pattern. SEQS: seqTable at its offset table less 8 (sequences.s);
-; seqTableOk is 0 where the song has none. Clobbers A, Y, tmp, tmp2.
-MAX_CHUNKS = 4
-noExtension:
-        rts
-.proc seekExtras
-        sty     tmp2            ; 2 x pattern
-        lda     #0
-        sta     hasExtras
-        sta     seqTableOk
 .assert ROWS * ROW_BYTES + 2 = 770, error, "the extension's place below takes 770 bytes a pattern"
         lda     SongData + HDR_PATTERNS
         asl
@@ -211,11 +113,16 @@ noExtension:
         cmp     #.ident(.sprintf("CELX_ID_%d", i + 1))
         bne     @next
 .endrepeat
-        lda     tmp2
-        bmi     @next           ; the first CELX counts, or no pattern
-        jsr     rowExtras
-        lda     #$FF
-        sta     tmp2
+        lda     celxOk
+        bne     @next           ; the first CELX counts
+        inc     celxOk
+        lda     chunkPtr
+        clc
+        adc     #CHUNK_HEADER_BYTES
+        sta     celxTable
+        lda     chunkPtr + 1
+        adc     #0
+        sta     celxTable + 1
 @next:
         ldy     #4              ; the data's length, a u16
         lda     (chunkPtr),y
@@ -229,28 +136,146 @@ noExtension:
         lda     tmp + 1
         ldy     tmp
         dey
-        bne     @skip
+        beq     @none
+        jmp     @skip
 @none:
         rts
 .endproc
 
-; The row's bytes of pattern tmp2 / 2's block in the CELX chunk at
-; (chunkPtr): extraPtr at them and hasExtras set, where the pattern has a
-; block. Keeps tmp; clobbers A, Y.
-.proc rowExtras
-        lda     tmp2
+; Moves the song position on by one row, or to the row a Dxx asked for at
+; the next order entry, or to the entry a Bxx asked for (at the Dxx's row, or
+; row 0); after the last entry the song starts over. rowStep is set where
+; the position is the next row of the same entry, so that seekRow only steps
+; its pointers on. Clobbers A, X.
+.proc nextRow
+        lda     #0
+        sta     rowStep
+        lda     jumpOrder
+        bmi     @noJump
+        sta     order
+        lda     #$FF
+        sta     jumpOrder
+        ldx     breakRow
+        sta     breakRow
+        inx                     ; $FF: no Dxx, row 0
+        beq     @jumpRow
+        dex
+@jumpRow:
+        stx     row
+        rts
+@noJump:
+        ldx     breakRow
+        bmi     @nextInPattern
+        stx     row
+        lda     #$FF
+        sta     breakRow
+        bne     @nextOrder
+@nextInPattern:
+        inc     row
+        lda     row
+        cmp     #ROWS
+        bcs     @nextEntry
+        inc     rowStep
+        rts
+@nextEntry:
+        lda     #0
+        sta     row
+@nextOrder:
+        inc     order
+        rts
+.endproc
+
+; Points rowPtr at the current row's first cell, and extraPtr at its bytes
+; of the pattern's CELX block (hasExtras set where the pattern has one).
+; The row after the last of the same entry steps the pointers on; any other
+; row is found from the order list: an entry past the song's end goes on at
+; entry 0, an entry naming a pattern the file does not hold plays as empty
+; rows. Sets the playing position for the host. Clobbers A, Y, tmp, tmp2.
+.proc seekRow
+        lda     row
+        sta     playingRow
+        lda     rowStep
+        and     rowsValid
+        beq     @seek
+.assert ROW_BYTES = 12, error, "the next row lies 12 bytes on"
+        lda     rowPtr
         clc
-        adc     #CHUNK_HEADER_BYTES
+        adc     #ROW_BYTES
+        sta     rowPtr
+        bcc     @rowStepped
+        inc     rowPtr + 1
+@rowStepped:
+        lda     hasExtras
+        beq     @done
+.assert CHANNELS = 4, error, "a row's extras are 4 bytes"
+        lda     extraPtr
+        clc
+        adc     #CHANNELS
+        sta     extraPtr
+        bcc     @done
+        inc     extraPtr + 1
+@done:
+        rts
+@seek:
+        lda     #1
+        sta     rowsValid
+        lda     #0
+        sta     hasExtras
+        lda     order
+        cmp     SongData + HDR_LENGTH
+        bcc     @orderInRange
+        lda     #0
+        sta     order
+@orderInRange:
+        sta     playingOrder
+        ldy     order
+        lda     (orderPtr),y
+        cmp     SongData + HDR_PATTERNS
+        bcs     @empty
+        cmp     #MAX_PATTERNS
+        bcs     @empty
+        asl
         tay
-        lda     (chunkPtr),y
+        ; row x 12 = (row x 3) x 4
+        lda     row
+        asl
+        adc     row
+        sta     tmp
+        lda     #0
+        asl     tmp
+        rol     a
+        asl     tmp
+        rol     a
+        sta     tmp + 1
+        lda     tmp
+        clc
+        adc     (offsetPtr),y
+        sta     tmp
+        iny
+        lda     tmp + 1
+        adc     (offsetPtr),y
+        sta     tmp + 1
+        lda     tmp
+        clc
+        adc     #<SongData
+        sta     rowPtr
+        lda     tmp + 1
+        adc     #>SongData
+        sta     rowPtr + 1
+        lda     #0
+        sta     rowEmpty
+        lda     celxOk
+        beq     @noExtras
+        dey
+        ; the pattern's block in the CELX chunk + 4 x row, from the song's
+        ; first byte; none where its offset is 0
+        lda     (celxTable),y
         sta     extraPtr
         iny
-        lda     (chunkPtr),y
+        lda     (celxTable),y
         sta     extraPtr + 1
         ora     extraPtr
-        beq     @none           ; no block for this pattern
-        ; the block + 4 x row, from the song's first byte
-.assert CHANNELS = 4, error, "a row's extras are 4 bytes"
+        beq     @noExtras
         lda     row
         asl
         asl
@@ -266,7 +291,11 @@ noExtension:
         adc     #>SongData
         sta     extraPtr + 1
         inc     hasExtras
-@none:
+@noExtras:
+        rts
+@empty:
+        lda     #1
+        sta     rowEmpty
         rts
 .endproc
 

@@ -134,6 +134,7 @@ constexpr int PlayingRowRam = vorbix::player::PlayingRowRam;
 constexpr int PlayingFrameRam = vorbix::player::PlayingFrameRam;
 constexpr int StoppedRam = vorbix::player::StoppedRam;
 constexpr int MuteMaskRam = vorbix::player::MuteMaskRam;
+constexpr int SongChangesRam = vorbix::player::SongChangesRam;
 
 // An image played on the emulator core inside the test, frame by frame, with
 // its RAM at hand between frames.

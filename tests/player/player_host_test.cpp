@@ -323,6 +323,7 @@ TEST(HostPosition, ASongSwappedBetweenFramesPlaysOnFromTheSamePlace) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         m.poke(uint16_t(0x8000 + player.size() + i), bytes[i]);
     }
+    m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));  // as a host says so
     EXPECT_EQ(periodAfterFrame(), pulsePeriod(30 + 5)) << "the row's second frame plays on";
     EXPECT_EQ(periodAfterFrame(), pulsePeriod(50 + 6)) << "entry 1 of the new song is pattern 0";
     EXPECT_EQ(position(), (std::pair{1, 6}));
