@@ -2,14 +2,25 @@
 ; the song), the song position from row to row, the row's cells and the
 ; notes they start.
 
+.segment "BSS"
+; chLoaded: the instrument number whose bytes chReg0/1/3 hold (0 at init,
+; as the cleared bytes are instrument 0's).
+channelBlock chLoaded, chRowSpare1, chRowSpare2, chRowSpare3
+
 .segment "CODE"
 
 noExtension:
         rts
 
 ; The song changed under the player (songMoved, host.s): its parts are found
-; again now, and the next row is looked up from the header. Clobbers A, Y.
+; again now, the next row is looked up from the header and the next note's
+; instrument read again. Clobbers A, Y.
 .proc rowsSongMoved
+        lda     #$FF            ; no instrument number
+        sta     chLoaded
+        sta     chLoaded + 4
+        sta     chLoaded + 8
+        sta     chLoaded + 12
         lda     #0
         sta     rowsValid
         ; falls through to findSong
@@ -438,9 +449,14 @@ haveCell:
 .endproc
 
 ; Starts the note cellNote on channel X with its remembered instrument.
-; Keeps X; clobbers A, Y.
+; The instrument's bytes are read again only when it is not the one the
+; channel's last note had (chLoaded). Keeps X; clobbers A, Y.
 .proc startNote
         lda     chInstrument,x
+        cmp     chLoaded,x
+        beq     @loaded
+        sta     chLoaded,x
+        tay
         beq     @noInstrument
         cmp     SongData + HDR_INSTRUMENTS
         beq     @instrument
