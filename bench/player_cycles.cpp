@@ -33,7 +33,7 @@ constexpr int FramesPerSong = 3000;
 constexpr int RandomSongs = 40;
 constexpr double NtscFrameCycles = 29780.5;
 constexpr int PlayerLimitBytes = vorbix::player::MaxBytes;
-constexpr int PlayerAimBytes = 3072;
+constexpr int PlayerAimBytes = 4096;
 
 // Where --songs writes the songs measured; empty for nowhere.
 std::string gSongsFolder;

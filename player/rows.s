@@ -310,16 +310,14 @@ MAX_CHUNKS = 4
         rts
 .endproc
 
-; Channel c's cell of the row into cellNote/cellCommand/cellParam/cellExtra
-; (all 0 in an entry without a stored pattern), then played with X = 4c.
-.macro readCell c
-.local empty, haveCell
+; Channel c's cell of the row into cellNote/cellCommand/cellParam (and
+; cellExtra, from the pattern's CELX block, where `extras` is 1), then played
+; with X = 4c and its effect digit: the CELX byte's where the pattern has a
+; block, else the first form's code's.
+.macro readCell c, extras
         ldx     #4 * c
         lda     #0
         sta     chPending,x     ; an EC or ED of the row before is over
-        sta     cellExtra
-        ldy     rowEmpty
-        bne     empty
         ldy     #CELL_BYTES * c
         lda     (rowPtr),y
         sta     cellNote
@@ -329,22 +327,25 @@ MAX_CHUNKS = 4
         iny
         lda     (rowPtr),y
         sta     cellParam
-        lda     hasExtras
-        beq     haveCell
+  .if extras
         ldy     #c
         lda     (extraPtr),y
         sta     cellExtra
-        jmp     haveCell
-empty:
-        sta     cellNote
-        sta     cellCommand
-        sta     cellParam
-haveCell:
-        jsr     playCell
+        and     #EXTRA_EFFECT_MASK
+  .else
+        lda     cellCommand
+    .repeat ::FX_SHIFT
+        lsr
+    .endrepeat
+        tay
+        lda     EffectOfCode,y
+  .endif
+        jsr     playCellDigit
 .endmacro
 
-; Frame 0 of a row: the four cells' notes, instruments and effects.
-; Clobbers A, X, Y.
+; Frame 0 of a row: the four cells' notes, instruments and effects; in an
+; entry that names no stored pattern, nothing but the end of the row
+; before's EC and ED. Clobbers A, X, Y.
 .proc readRow
         lda     SongData + HDR_LENGTH
         bne     @hasOrders
@@ -352,15 +353,35 @@ haveCell:
         rts
 @hasOrders:
         jsr     seekRow
+        lda     rowEmpty
+        beq     @stored
+        jmp     @emptyRow
+@stored:
+        lda     hasExtras
+        beq     @firstForm
+        jmp     @extras
+@firstForm:
+        sta     cellExtra       ; the first form: plain notes
 .repeat ::CHANNELS, c
-        readCell c
+        readCell c, 0
 .endrepeat
+        jmp     @read
+@extras:
+.repeat ::CHANNELS, c
+        readCell c, 1
+.endrepeat
+@read:
         lda     stopped
         beq     @playing
         ; F00: everything goes quiet at once, length counters included.
         lda     #0
         sta     $4015
         jmp     silence
+@emptyRow:
+        lda     #0
+.repeat ::CHANNELS, c
+        sta     chPending + 4 * c
+.endrepeat
 @playing:
         rts
 .endproc
@@ -368,14 +389,14 @@ haveCell:
 ; The cell in cellNote/cellCommand/cellParam/cellExtra on channel X: its
 ; effect's set-up, its instrument, its note, then its effect's row action
 ; (the effect handlers, effects.s). The effect digit is the CELX byte's where
-; the pattern has a block, else the first form's code's. Keeps X; clobbers
-; A, Y, tmp, tmp2.
+; the pattern has a block, else the first form's code's; playCellDigit takes
+; it in A. Keeps X; clobbers A, Y, tmp, tmp2.
 .proc playCell
         lda     hasExtras
         beq     @firstForm
         lda     cellExtra
         and     #EXTRA_EFFECT_MASK
-        jmp     @digit
+        jmp     playCellDigit
 @firstForm:
         lda     cellCommand
 .repeat ::FX_SHIFT
@@ -383,7 +404,10 @@ haveCell:
 .endrepeat
         tay
         lda     EffectOfCode,y
-@digit:
+        ; falls through to playCellDigit
+.endproc
+
+.proc playCellDigit
         sta     cellEffect
         tay
         lda     EffectPhases,y
