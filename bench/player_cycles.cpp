@@ -6,9 +6,9 @@
 // Random songs (notes, instruments and effects on about half the cells, at
 // various speeds) give the average and the maximum a musician meets; the
 // worst cases put a new note and the same effect on all four channels on every
-// row at speed 1; both again with four looping sequences on every
-// instrument. Prints its figures; the player is found beside this program
-// unless named. With --songs, each song measured is also written to DIR as a
+// row at speed 1, and a hill climb searches for the heaviest frame; all
+// again with four looping sequences on every instrument. Prints its figures; the player is found
+// beside this program unless named. With --songs, each song measured is also written to DIR as a
 // song file (its name as printed, random ones numbered), for vbxtool cost and
 // the cost page to be read against these figures.
 #include <algorithm>
@@ -296,8 +296,14 @@ uint64_t worstFrame(const std::vector<uint8_t>& player, const std::vector<uint8_
 // instrument, effect or parameter) and the change kept when the worst frame
 // does not get lighter. Returns the song it ends on.
 std::vector<uint8_t> climbToTheWorstFrame(const std::vector<uint8_t>& player, int steps,
-                                          uint64_t& worst) {
+                                          bool withSequences, uint64_t& worst) {
     std::mt19937 random(7);
+    auto song = [&] {
+        if (withSequences) {
+            addSequences();
+        }
+        return encoded();
+    };
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     const int effects[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xA, 0xC, 0xE};
     vorbix::resetProgramState();
@@ -312,20 +318,20 @@ std::vector<uint8_t> climbToTheWorstFrame(const std::vector<uint8_t>& player, in
         }
     }
     setCell(0, 0, 3, 13, 1, 0xF, 1);
-    worst = worstFrame(player, encoded());
+    worst = worstFrame(player, song());
     for (int step = 0; step < steps; ++step) {
         const int row = 1 + pick(vorbix::PatternRowCount - 1);
         const int channel = pick(vorbix::ChannelCount);
         const vorbix::Cell before = vorbix::cellAt(0, row, channel);
         randomCell(row, channel);
-        const uint64_t now = worstFrame(player, encoded());
+        const uint64_t now = worstFrame(player, song());
         if (now >= worst) {
             worst = now;
         } else {
             vorbix::cellAt(0, row, channel) = before;
         }
     }
-    return encoded();
+    return song();
 }
 
 bool measure(const std::vector<uint8_t>& player, const std::vector<uint8_t>& song, Figures& figures,
@@ -463,13 +469,20 @@ int main(int argc, char** argv) {
     worstAll.add(every);
     print("worst case: every effect on four channels, notes", every);
     uint64_t climbed = 0;
-    const std::vector<uint8_t> climbSong = climbToTheWorstFrame(player, 400, climbed);
+    const std::vector<uint8_t> climbSong = climbToTheWorstFrame(player, 400, false, climbed);
     Figures searched;
     if (!measure(player, climbSong, searched, "worst-case search")) {
         return 1;
     }
     worstAll.add(searched);
     print("worst-case search (hill climb, 400 steps)", searched);
+    const std::vector<uint8_t> climbSequences = climbToTheWorstFrame(player, 400, true, climbed);
+    Figures searchedSequences;
+    if (!measure(player, climbSequences, searchedSequences, "worst-case search, sequences")) {
+        return 1;
+    }
+    worstAll.add(searchedSequences);
+    print("the same, four sequences on every instrument", searchedSequences);
     std::printf(
         "goals: average under 1500 (random songs %s), maximum under 3000 (%s)\n",
         std::max(randomFigures.average(), sequenceFigures.average()) < 1500 ? "met" : "MISSED",
