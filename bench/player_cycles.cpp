@@ -6,11 +6,12 @@
 // Random songs (notes, instruments and effects on about half the cells, at
 // various speeds) give the average and the maximum a musician meets; the
 // worst cases put a new note and the same effect on all four channels on every
-// row at speed 1, and a hill climb searches for the heaviest frame; all
-// again with four looping sequences on every instrument. Prints its figures; the player is found
-// beside this program unless named. With --songs, each song measured is also written to DIR as a
-// song file (its name as printed, random ones numbered), for vbxtool cost and
-// the cost page to be read against these figures.
+// row at speed 1, and a hill climb searches for the heaviest frame; the random
+// songs, the notes-only worst case and the search run again with four looping
+// sequences on every instrument. Prints its figures; the player is found
+// beside this program unless named. With --songs, each song measured is also
+// written to DIR as a song file (its name as printed, random ones numbered),
+// for vbxtool cost and the cost page to be read against these figures.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
