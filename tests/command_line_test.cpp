@@ -14,6 +14,7 @@
 #include "core/key_help.h"
 #include "core/process_state.h"
 #include "core/program.h"
+#include "edit/session.h"
 #include "fixtures/song_test_support.h"
 #include "platform/headless/headless.h"
 #include "screen/files_panel.h"
@@ -160,18 +161,35 @@ TEST(CommandLineTest, ADamagedCopyIsSkippedForTheNewestGoodOne) {
 }
 
 TEST(CommandLineTest, AGoodSongIsThereAtTheFirstFrame) {
-    HeadlessPlatform platform;
-    gPlatform = &platform;
-    ASSERT_TRUE(resetProcessState());
-    const std::string song = std::string(VORBIX_TEST_FIXTURES) + "/one_note.vbx";
-    ProgramOptions options;
-    options.songPath = song;
-    EXPECT_THROW(runProgram(options), ScriptEnded);  // no keys: the first frame is shown
-    EXPECT_EQ(cellAt(0, 0, 0).effect, 0xF);
-    EXPECT_EQ(gFilesPanel.message, "loaded " + song);
-    EXPECT_EQ(platform.consoleOutput(), "loaded " + song + "\n");
-    resetFilesPanel();
-    gPlatform = nullptr;
+    // A song file keeps its name for a save; a song of the NES trackers'
+    // text form is loaded as the load prompt loads it, without a name.
+    struct Case {
+        const char* fixture;
+        const char* title;  // the song's title once loaded
+        const char* fileName;
+    };
+    const std::string fixtures = VORBIX_TEST_FIXTURES;
+    const Case cases[] = {{"/one_note.vbx", "", "one_note.vbx"},
+                          {"/text/constructs.txt", "Constructs", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        HeadlessPlatform platform;
+        gPlatform = &platform;
+        ASSERT_TRUE(resetProcessState());
+        const std::string song = fixtures + c.fixture;
+        ProgramOptions options;
+        options.songPath = song;
+        EXPECT_THROW(runProgram(options), ScriptEnded);  // no keys: the first frame is shown
+        EXPECT_EQ(gSong.title, c.title);
+        EXPECT_EQ(gEdit.fileName, *c.fileName == 0 ? "" : song);
+        if (*c.title == 0) {
+            EXPECT_EQ(cellAt(0, 0, 0).effect, 0xF);
+        }
+        EXPECT_EQ(gFilesPanel.message, "loaded " + song);
+        EXPECT_EQ(platform.consoleOutput(), "loaded " + song + "\n");
+        resetFilesPanel();
+        gPlatform = nullptr;
+    }
 }
 
 }  // namespace

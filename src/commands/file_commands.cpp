@@ -223,6 +223,13 @@ bool loadSongNoting(const char* path, std::string& reason) {
     return true;
 }
 
+bool loadSongOfAnyForm(const char* path, std::string& reason, FormatReport& report,
+                       bool& otherForm) {
+    const SongFormat& format = songFormatOf(path);
+    otherForm = std::string(format.name) != "vbx";
+    return otherForm ? format.load(path, report, reason) : loadSongNoting(path, reason);
+}
+
 void showLoaded(const std::string& name, const std::string& leftOut) {
     if (leftOut.empty()) {
         showMessage("loaded " + name, name, "loaded " + name);

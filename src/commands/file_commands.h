@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "song/song_formats.h"
+
 namespace vorbix {
 
 // The longest name the prompt takes, in bytes of UTF-8: a whole file name
@@ -24,6 +26,13 @@ using SongFileOperation = bool (*)(const char* path, std::string& reason);
 // loadSong as a SongFileOperation: on success `reason` holds what of the
 // file's extension was left out, one phrase a line, or "".
 bool loadSongNoting(const char* path, std::string& reason);
+// The song at `path` in whichever of the editor's forms it is (the format
+// table's first row that knows the file). A song file gives in `reason` what
+// loadSongNoting gives; a file of another form sets `otherForm` and gives in
+// `report` what it dropped or changed. False with the reason when nothing
+// was loaded.
+bool loadSongOfAnyForm(const char* path, std::string& reason, FormatReport& report,
+                       bool& otherForm);
 // The message of a load that worked: "loaded NAME" or, when parts were left
 // out, "loaded; N parts unread" on the line and every part's phrase on the
 // terminal. `leftOut` as loadSongNoting gives it.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "commands/file_commands.h"
 #include "core/command_line.h"
 #include "core/program.h"
 #include "edit/editor_state.h"
@@ -102,7 +103,10 @@ int main(int argc, char** argv) {
     } else if (!line.songPath.empty()) {
         // A song that cannot be loaded is refused before a window opens.
         std::string reason = "out of memory";
-        if (!vorbix::resetProgramState() || !vorbix::loadSong(line.songPath.c_str(), reason)) {
+        vorbix::FormatReport report;
+        bool otherForm = false;
+        if (!vorbix::resetProgramState() ||
+            !vorbix::loadSongOfAnyForm(line.songPath.c_str(), reason, report, otherForm)) {
             std::fprintf(stderr, "vorbix: cannot load %s: %s\n", line.songPath.c_str(),
                          reason.c_str());
             return 1;

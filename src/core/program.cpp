@@ -276,13 +276,20 @@ int runProgram(const ProgramOptions& options) {
     resetEditSession();
     if (!options.songPath.empty()) {
         std::string reason;
-        if (!loadSongNoting(options.songPath.c_str(), reason)) {
+        FormatReport report;
+        bool otherForm = false;
+        if (!loadSongOfAnyForm(options.songPath.c_str(), reason, report, otherForm)) {
             restoreTimer();
             std::fprintf(stderr, "vorbix: cannot load %s: %s\n", options.songPath.c_str(),
                          reason.c_str());
             return 1;
         }
-        startSession(options.songPath.c_str(), false);
+        // A song of another form keeps no file name, as the load prompt
+        // leaves it: a save asks for one and never writes over the file.
+        startSession(otherForm ? nullptr : options.songPath.c_str(), false);
+        for (const std::string& line : report.lines) {
+            std::fprintf(stderr, "vorbix: %s: %s\n", options.songPath.c_str(), line.c_str());
+        }
         showLoaded(options.songPath, reason);
     }
     if (!options.recoverFrom.empty()) {
