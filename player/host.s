@@ -97,7 +97,7 @@ nmi:
         lda     #ROWS - 1
 @rowInRange:
         sta     row
-        jsr     findSong
+        jsr     rowsSongMoved   ; the song's parts found, nothing of them kept
         lda     SongData + HDR_SPEED
         bne     @speedSet
         lda     #6

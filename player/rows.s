@@ -3,9 +3,11 @@
 ; notes they start.
 
 .segment "BSS"
-; chLoaded: the instrument number whose bytes chReg0/1/3 hold (0 at init,
-; as the cleared bytes are instrument 0's).
+; chLoaded: the instrument number whose bytes chReg0/1/3 hold, $FF for
+; none (init and a song changed).
 channelBlock chLoaded, chRowSpare1, chRowSpare2, chRowSpare3
+triControl:   .res 1         ; the triangle instrument's $4008 value
+triFrames:    .res 1         ; its note's own length in frames, or HELD
 
 .segment "CODE"
 
@@ -499,12 +501,40 @@ MAX_CHUNKS = 4
         lda     SongData + HDR_SIZE - 1,y
         and     #$F8
         sta     chReg3,x
-        jmp     @loaded
+        jmp     @read
 @noInstrument:
         lda     #0
         sta     chReg0,x
         sta     chReg1,x
         sta     chReg3,x
+@read:
+        cpx     #TRIANGLE
+        bne     @loaded
+        ; The triangle's note from the instrument, for its notes to come:
+        ; halt (bit 5) moves to the control bit; the volume field sets the
+        ; linear counter and so the note's length: held, or (8 x volume + 7)
+        ; quarter frames, 2 x volume + 2 frames.
+        lda     chReg0,x
+        and     #$0F
+        asl
+        asl
+        asl
+        ora     #$07
+        sta     tmp
+        lda     chReg0,x
+        and     #$0F
+        asl
+        adc     #2
+        sta     triFrames
+        lda     chReg0,x
+        and     #$20
+        beq     @length
+        lda     #HELD
+        sta     triFrames
+        lda     #$80
+@length:
+        ora     tmp
+        sta     triControl
 @loaded:
         lda     #0
         sta     chVolume,x
@@ -541,29 +571,9 @@ MAX_CHUNKS = 4
         sta     $4001,x
         rts
 @triangle:
-        ; Halt (bit 5) moves to the control bit; the volume field sets the
-        ; linear counter and so the note's length.
-        lda     chReg0,x
-        and     #$0F
-        asl
-        asl
-        asl
-        ora     #$07
-        sta     tmp
-        ; Held, or (8 x volume + 7) quarter frames: 2 x volume + 2 frames.
-        lda     chReg0,x
-        and     #$0F
-        asl
-        adc     #2
+        lda     triFrames
         sta     chFramesLeft,x
-        lda     chReg0,x
-        and     #$20
-        beq     @length
-        lda     #HELD
-        sta     chFramesLeft,x
-        lda     #$80
-@length:
-        ora     tmp
+        lda     triControl
         sta     chTriangle,x
         jmp     writeTriangle
 @noise:

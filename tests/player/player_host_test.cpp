@@ -336,5 +336,39 @@ TEST(HostPosition, ASongSwappedBetweenFramesPlaysOnFromTheSamePlace) {
     EXPECT_EQ(m.timerPeriod(0), pulsePeriod(70));
 }
 
+// A channel keeps its instrument's bytes from note to note: an instrument the
+// host changes (and says so) is read at the next note, and a triangle note
+// without an instrument plays as the all-zero instrument from the first note.
+TEST(HostPosition, AnInstrumentChangedUnderThePlayerIsReadAtTheNextNote) {
+    SongBytes song;
+    song.speed = 1;
+    song.instruments = {packInstrument(Held)};
+    for (int row = 0; row < 64; ++row) {
+        song.set(0, row, 0, {30, 1});
+        song.set(0, row, 2, {30, 0});
+    }
+    const std::vector<uint8_t> player = readFile(playerFile());
+    ASSERT_FALSE(player.empty());
+    cpu6502::NsfMachine m(programWith(song));
+    ASSERT_TRUE(m.init()) << m.error();
+    auto lastWrite = [&](int address) {
+        int value = -1;
+        for (const cpu6502::ApuWrite& w : m.apuWrites()) {
+            value = w.address == address ? w.value : value;
+        }
+        return value;
+    };
+    ASSERT_TRUE(m.play()) << m.error();
+    EXPECT_EQ(lastWrite(0x4008), 0x07) << "volume 0, no halt: the shortest linear counter";
+    EXPECT_EQ(lastWrite(0x4000), 0xBF);
+    ASSERT_TRUE(m.play()) << m.error();
+    EXPECT_EQ(lastWrite(0x4000), 0xBF);
+    const size_t instrumentAt = player.size() + vorbix::SongFileHeaderBytes;
+    m.poke(uint16_t(0x8000 + instrumentAt), 0xB5);  // volume 5
+    m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));
+    ASSERT_TRUE(m.play()) << m.error();
+    EXPECT_EQ(lastWrite(0x4000), 0xB5);
+}
+
 }  // namespace
 }  // namespace playertest
