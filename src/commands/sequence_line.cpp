@@ -1,10 +1,8 @@
 #include "commands/sequence_line.h"
 
+#include "commands/typed_line.h"
 #include "edit/editor_state.h"
-#include "edit/line_input.h"
 #include "edit/sequence_place.h"
-#include "platform/platform.h"
-#include "platform/scan_codes.h"
 #include "screen/files_panel.h"
 #include "screen/sequence_view.h"
 #include "song/sequence_text.h"
@@ -27,29 +25,21 @@ void editSequenceLine() {
     place.lineCursor = place.line.size();
     std::string& line = place.line;
     size_t& cursor = place.lineCursor;
-    for (;;) {
-        showSequencePage();
-        const TypedKey key = gPlatform->waitTypedKey();
-        if (key.code != 0) {
-            clearMessage();
-        }
-        if (key.code == KeyEsc || key.code == WindowClosedCode) {
-            break;
-        }
-        if (key.code == KeyEnter) {
-            // A new sequence starts absolute; one that has steps keeps its mode.
-            const uint8_t mode = sequence.length == 0 ? uint8_t{ArpeggioAbsolute} : sequence.mode;
-            SequenceTextError error;
-            if (parseSequenceText(line, kind, mode, sequence, error)) {
-                break;
-            }
-            showMessage("Not taken, " + describeSequenceTextError(error));
-            cursor = error.column < line.size() ? error.column : line.size();
-            continue;
-        }
-        // A control character or a line past the limit is not taken, without a word.
-        typeIntoLine(line, cursor, key, TypedLineLimit);
-    }
+    // A control character or a line past the limit is not taken, without a word.
+    typeLine({line, cursor, TypedLineLimit, showSequencePage,
+              [&] {
+                  // A new sequence starts absolute; one that has steps keeps its mode.
+                  const uint8_t mode =
+                      sequence.length == 0 ? uint8_t{ArpeggioAbsolute} : sequence.mode;
+                  SequenceTextError error;
+                  if (parseSequenceText(line, kind, mode, sequence, error)) {
+                      return true;
+                  }
+                  showMessage("Not taken, " + describeSequenceTextError(error));
+                  cursor = error.column < line.size() ? error.column : line.size();
+                  return false;
+              },
+              nullptr});
     place.typing = false;
     place.line.clear();
     place.lineCursor = 0;
