@@ -474,10 +474,6 @@ vibratoClassAndArpeggio:
         ora     chMods,x
         ora     chStart,x
         beq     @written        ; the period stays as it is
-        lda     chOutLo,x
-        sta     lastLo
-        lda     chOutHi,x
-        sta     lastHi
         ; the pitch effect's move: 1 slide up, 2 down, 3 portamento, 5, 6 note slides
         ldy     chPitchFx,x
         beq     @moved
@@ -500,33 +496,40 @@ vibratoClassAndArpeggio:
         beq     @moved          ; 4: none
         jsr     noteSlide       ; 5, 6
 @moved:
-        lda     chMods,x
-        bne     @modified
         lda     chPeriodLo,x
-        sta     chOutLo,x
+        sta     tmp
         lda     chPeriodHi,x
-        sta     chOutHi,x
-        jmp     @out
-@modified:
+        sta     tmp + 1
+        lda     chMods,x
+        beq     @out
         jmp     @pitchMods
 @out:
+        ; tmp: the period the registers take this frame
         lda     chStart,x
         bne     @start
         ; An unmoved period is left alone: the instrument's sweep may be
         ; moving it in the chip.
-        lda     chOutLo,x
-        cmp     lastLo
+        lda     tmp
+        cmp     chOutLo,x
         bne     @write
-        lda     chOutHi,x
-        cmp     lastHi
+        lda     tmp + 1
+        cmp     chOutHi,x
         beq     @written
 @write:
+        lda     tmp
+        sta     chOutLo,x
+        lda     tmp + 1
+        sta     chOutHi,x
         jsr     writePeriod
         jmp     @written
 @start:
         ; A note started on this frame: its period whole, once.
         lda     #0
         sta     chStart,x
+        lda     tmp
+        sta     chOutLo,x
+        lda     tmp + 1
+        sta     chOutHi,x
         jsr     writePeriodAlways
 @written:
         cpx     #TRIANGLE
@@ -544,17 +547,13 @@ vibratoClassAndArpeggio:
 @pitchMods:
         ; chOutLo/Hi: the period moved by arpeggio (and the arpeggio
         ; sequence's semitones), vibrato, fine pitch and the pitch sequence,
-        ; within 0..$7FF
-        lda     chPeriodLo,x
-        sta     tmp
-        lda     chPeriodHi,x
-        sta     tmp + 1
-        lda     chMods,x
+        ; within 0..$7FF; A and modsNow: chMods
+        sta     modsNow
         and     #MOD_ARPEGGIO | MOD_SEQUENCE
         beq     @noArpeggio
         jmp     @arpeggio
 @noArpeggio:
-        lda     chMods,x
+        lda     modsNow
         and     #MOD_VIBRATO
         beq     @noVibrato
         ; the vibrato's swing this frame, its phase stepped by the speed: a
@@ -566,18 +565,14 @@ vibratoClassAndArpeggio:
         and     #$3F
         sta     chVibPhase,x
         tay
-        lda     VibratoStep,y
-        sta     tmp3            ; bit 7: the second half
-        and     #$07
-        tay
-        lda     VibratoRowLo,y
+        cmp     #$20            ; C: the second half
+        lda     VibratoPhaseLo,y
         sta     vibRow
-        lda     VibratoRowHi,y
+        lda     VibratoPhaseHi,y
         sta     vibRow + 1
         ldy     chVibClass,x
         lda     (vibRow),y
-        bit     tmp3
-        bmi     @vibratoDown    ; the second half: the period rises
+        bcs     @vibratoDown    ; the second half: the period rises
         eor     #$FF            ; tmp - A = tmp + ~A + 1
         sec
         adc     tmp
@@ -592,7 +587,7 @@ vibratoClassAndArpeggio:
         bcc     @noVibrato
         inc     tmp + 1
 @noVibrato:
-        lda     chMods,x
+        lda     modsNow
         and     #MOD_FINE
         beq     @noFine
         ; fine pitch, signed
@@ -611,7 +606,7 @@ vibratoClassAndArpeggio:
         bcs     @noFine
         dec     tmp + 1
 @noFine:
-        lda     chMods,x
+        lda     modsNow
         and     #MOD_SEQUENCE
         beq     @noSequence
         ; the pitch sequence's offset, signed 16 bits
@@ -637,11 +632,7 @@ vibratoClassAndArpeggio:
 @store:
         sta     tmp + 1
 @inRange:
-        lda     tmp
-        sta     chOutLo,x
-        lda     tmp + 1
-        sta     chOutHi,x
-        lda     chMods,x
+        lda     modsNow
         bpl     @settled
         and     #<~MOD_SETTLE
         sta     chMods,x
@@ -858,15 +849,15 @@ vibratoClassAndArpeggio:
 
 
 .segment "RODATA"
-; The eighth of the quarter wave each of the 64 phases takes (the second and
-; fourth quarters back down), bit 7 set in the second half.
-VibratoStep:
+; The row of VibratoWave each of the 64 phases takes: the eighth of the
+; quarter wave (the second and fourth quarters back down).
+VibratoPhaseLo:
 .repeat 64, phase
-  .if (phase & $10) = 0
-        .byte   ((phase & $0F) >> 1) | ((phase & $20) << 2)
-  .else
-        .byte   (7 - ((phase & $0F) >> 1)) | ((phase & $20) << 2)
-  .endif
+        .lobytes .ident(.sprintf("VibratoWave%d", ((phase & $0F) >> 1) ^ (((phase & $10) >> 4) * 7)))
+.endrepeat
+VibratoPhaseHi:
+.repeat 64, phase
+        .hibytes .ident(.sprintf("VibratoWave%d", ((phase & $0F) >> 1) ^ (((phase & $10) >> 4) * 7)))
 .endrepeat
 ; The tremolo's triangle wave over 64 phases, 0..15.
 TremoloWave:
