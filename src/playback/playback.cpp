@@ -43,32 +43,41 @@ std::vector<uint8_t>& playerBytes() {
     return bytes;
 }
 
-std::vector<uint8_t> currentSongBytes() {
-    std::vector<uint8_t> bytes(SongFileLargestBytes);
+// The song file bytes of the Song as it is now. The song is encoded in
+// every main-loop iteration while it plays, and at every typed note: into
+// one buffer kept from call to call, so that none of it allocates.
+const std::vector<uint8_t>& currentSongBytes() {
+    static std::vector<uint8_t> bytes;
+    bytes.resize(SongFileLargestBytes);
     bytes.resize(encodeSong(bytes.data()));
     return bytes;
 }
 
 // The image the play command would build for `song`, starting at `entry`
-// and `row`; empty when they do not fit.
-std::vector<uint8_t> imageFor(const std::vector<uint8_t>& song, int entry, int row) {
+// and `row`, laid out in one buffer kept from call to call (the machine
+// keeps its own copy); empty when they do not fit.
+const std::vector<uint8_t>& imageFor(const std::vector<uint8_t>& song, int entry, int row) {
+    static std::vector<uint8_t> image;
     const std::vector<uint8_t>& player = playerBytes();
-    std::vector<uint8_t> image =
-        layOutRomImage(player.data(), player.size(), song.data(), song.size());
     const size_t entryAt = CartridgeHeaderBytes + player::fileOffset(PlayerStartEntryAddress);
     const size_t rowAt = CartridgeHeaderBytes + player::fileOffset(PlayerStartRowAddress);
-    if (image.empty() || player.size() <= rowAt - CartridgeHeaderBytes) {
-        return {};
+    if (!layOutRomImage(player.data(), player.size(), song.data(), song.size(), image) ||
+        player.size() <= rowAt - CartridgeHeaderBytes) {
+        image.clear();
+        return image;
     }
     image[entryAt] = static_cast<uint8_t>(entry);
     image[rowAt] = static_cast<uint8_t>(row);
     return image;
 }
 
-// The song the running machine should play now, for the mode playing.
-std::vector<uint8_t> songForMode(const std::vector<uint8_t>& song) {
+// The song the running machine should play now, for the mode playing:
+// `song` itself, or the pattern loop made of it.
+const std::vector<uint8_t>& songForMode(const std::vector<uint8_t>& song) {
+    static std::vector<uint8_t> loop;
     if (gPlayback.mode == PlayMode::Pattern) {
-        return patternLoopSong(song, gPlayback.loopPattern);
+        loop = patternLoopSong(song, gPlayback.loopPattern);
+        return loop;
     }
     return song;
 }
@@ -88,8 +97,8 @@ std::string startMachine(PlayMode mode, const std::vector<uint8_t>& song, int en
     // dropped, and the sound thread lets go of the machine while it starts.
     gPlatform->setSoundSource(nullptr);
     gPlayback.mode = mode;
-    std::vector<uint8_t> played = songForMode(song);
-    std::vector<uint8_t> image = imageFor(played, entry, row);
+    const std::vector<uint8_t>& played = songForMode(song);
+    const std::vector<uint8_t>& image = imageFor(played, entry, row);
     std::string error;
     if (image.empty()) {
         error = cartridgeRoomProblem(playerBytes().size(), played.size());
@@ -222,7 +231,7 @@ bool previewNoteOnNes(int channel, const Cell& cell) {
     if (gPlayback.speakerPreview || !gPlayback.unavailable.empty()) {
         return false;
     }
-    const std::vector<uint8_t> song = currentSongBytes();
+    const std::vector<uint8_t>& song = currentSongBytes();
     if (!startMachine(PlayMode::Note, singleNoteSong(song, channel, cell), 0, 0).empty()) {
         return false;
     }
@@ -247,9 +256,9 @@ std::string updatePlayback() {
     if (gPlayback.framesSinceSwap < SwapSpacing) {
         ++gPlayback.framesSinceSwap;
     }
-    std::vector<uint8_t> song = currentSongBytes();
+    const std::vector<uint8_t>& song = currentSongBytes();
     if (song != gPlayback.song) {
-        const std::vector<uint8_t> played = songForMode(song);
+        const std::vector<uint8_t>& played = songForMode(song);
         // An edit that takes the song past the cartridge's room stops it.
         if (std::string room = cartridgeRoomProblem(playerBytes().size(), played.size());
             !room.empty()) {
@@ -268,7 +277,7 @@ std::string updatePlayback() {
             gPlayback.framesSinceSwap = 0;
         }
         if (done != NesMachine::Update::Deferred) {
-            gPlayback.song = std::move(song);
+            gPlayback.song = song;
         }
     }
     const uint64_t queued = gPlatform->soundFramesTaken() - gPlatform->soundFramesHeard();

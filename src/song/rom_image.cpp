@@ -68,12 +68,20 @@ std::string findPlayerFile() {
 
 std::vector<uint8_t> layOutRomImage(const uint8_t* player, size_t playerSize, const uint8_t* song,
                                     size_t songSize) {
+    std::vector<uint8_t> image;
+    layOutRomImage(player, playerSize, song, songSize, image);
+    return image;
+}
+
+bool layOutRomImage(const uint8_t* player, size_t playerSize, const uint8_t* song, size_t songSize,
+                    std::vector<uint8_t>& image) {
     if (playerSize + songSize > PlayerAndSongMaxBytes) {
-        return {};
+        image.clear();
+        return false;
     }
     // Laid out whole, zero-filled, so that the vectors and the CHR memory
     // land where the layout puts them.
-    std::vector<uint8_t> image(RomImageBytes, 0);
+    image.assign(RomImageBytes, 0);
     std::memcpy(image.data(), CartridgeHeader, CartridgeHeaderBytes);
     const size_t playerAt = CartridgeHeaderBytes;
     const size_t songAt = playerAt + playerSize;
@@ -83,7 +91,7 @@ std::vector<uint8_t> layOutRomImage(const uint8_t* player, size_t playerSize, co
     putWord(image, VectorsOffset + 2, ResetVector);
     putWord(image, VectorsOffset + 4, IrqVector);
     static_assert(VectorsOffset + 6 + ChrBytes == RomImageBytes, "CHR memory ends the image");
-    return image;
+    return true;
 }
 
 bool buildRomImage(const char* songFileName, const char* imageFileName, RomImageReport& report,

@@ -56,6 +56,10 @@ std::string findPlayerFile();
 // the two together do not fit (more than PlayerAndSongMaxBytes).
 std::vector<uint8_t> layOutRomImage(const uint8_t* player, size_t playerSize, const uint8_t* song,
                                     size_t songSize);
+// The same image laid out in `image`, whose storage is reused; false (and
+// `image` emptied) when they do not fit.
+bool layOutRomImage(const uint8_t* player, size_t playerSize, const uint8_t* song, size_t songSize,
+                    std::vector<uint8_t>& image);
 
 // Writes the 40976-byte image `imageFileName` from the player file and the
 // song file `songFileName`. `playerFileName` null means findPlayerFile().

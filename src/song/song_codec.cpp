@@ -130,9 +130,12 @@ size_t encodeSong(uint8_t* out) {
 }
 
 std::vector<uint8_t> encodeSong() {
-    std::vector<uint8_t> bytes(SongFileLargestBytes);
-    bytes.resize(encodeSong(bytes.data()));
-    return bytes;
+    // Written where the largest file fits, kept from call to call, then
+    // copied out at its own size: a typed note or an edit makes one small
+    // vector, not one of the largest file's size.
+    thread_local std::vector<uint8_t> scratch(SongFileLargestBytes);
+    const size_t size = encodeSong(scratch.data());
+    return std::vector<uint8_t>(scratch.begin(), scratch.begin() + static_cast<ptrdiff_t>(size));
 }
 
 bool songNeedsExtension() {
