@@ -2,10 +2,16 @@
 # The editor's memory over a long session, through the replay program (its
 # emulated NES plays as in the window, the sound rendered frame by frame):
 # the peak resident size of a replay that only starts and ends, of 10,000
-# typed notes (each heard through the NES), of 10,000 edits while the song
-# plays, and of a stressed 5-minute session (F9, 50 edits a second, F12,
-# typed notes, again and again). Prints a table: the peak, its growth over
-# the start, the growth per note or edit, and the wall time of the replay.
+# cursor moves, of 10,000 typed notes (each heard through the NES), of
+# 10,000 edits while the song plays, and of a stressed 5-minute session (F9,
+# 50 edits a second, F12, typed notes, again and again). Prints a table: the
+# peak, its growth over the start, the growth per key, and the wall time of
+# the replay. bench/window_memory.sh measures the window itself.
+#
+# A sanitizer build's peak also holds the memory it keeps back from reuse
+# after a free (its quarantine, 256 MB by default), which grows with every
+# buffer a key allocates and frees: measure an ordinary build, or run with
+# ASAN_OPTIONS=quarantine_size_mb=0 to see what is kept.
 #
 # usage: bench/session_memory.sh [BUILD-FOLDER] [COUNT]
 set -euo pipefail
@@ -23,6 +29,15 @@ notes=(Z X C V B N M)
 
 # A replay that starts the editor and ends it.
 printf 'wait 5\n' >start.script
+
+# Cursor moves, one every two frames: the same keys' worth of work without
+# an edit or a sound, to set the notes against.
+{
+  printf 'key F3\n'
+  for ((i = 0; i < count; i++)); do
+    printf 'key Down\nwait 1\n'
+  done
+} >moves.script
 
 # Typed notes, each heard through the NES, one every two frames.
 {
@@ -73,6 +88,7 @@ row() {
   awk -v l="$label" -v kb="$kb" -v b="$base" -v k="$keys" -v s="$seconds" 'BEGIN {
     printf "%-34s %10d %10d %12.2f %8s\n", l, kb, kb - b, (kb - b) / k, s }'
 }
+row "$count cursor moves" moves.script "$count"
 row "$count typed notes" notes.script "$count"
 row "$count edits while playing" edits.script "$count"
 row "5-minute stressed session" stressed.script 12600
