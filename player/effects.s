@@ -274,7 +274,19 @@ handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxVibrato, fxNoteSlide, 
         asl
         sta     chLevel8,x
 @running:
+        ; x eighths up, else y down: chVolSlide is the signed step
         lda     cellParam
+        cmp     #$10
+        bcc     @down
+        lsr
+        lsr
+        lsr
+        lsr
+        bne     @step
+@down:
+        eor     #$FF
+        adc     #1              ; C clear: 0 - y
+@step:
         sta     chVolSlide,x
         beq     @off
         lda     chVolFx,x
@@ -987,34 +999,6 @@ TremoloWave:
 @going:
         rts
 .endproc
-
-; Lowers the volume in tmp bits 3..0 by the tremolo's wave: phase steps by
-; the parameter's high digit each frame, a 64-frame-step triangle wave whose
-; depth at its peak is the low digit, not below 0. Written in place where
-; updateVolume uses it. Keeps X; clobbers A, Y.
-.macro tremolo
-        lda     chPhase,x
-        clc
-        adc     chTremSpeed,x
-        and     #$3F
-        sta     chPhase,x
-        tay
-        lda     TremoloWave,y
-        ora     chTremDepth16,x ; depth x 16 + wave
-        tay
-        lda     tmp
-        and     #$0F
-        cmp     TremoloDrop,y
-        bcc     :+              ; to 0
-        lda     tmp             ; C set: the low bits alone go down
-        sbc     TremoloDrop,y
-        sta     tmp
-        bcs     :++
-:       lda     tmp
-        and     #$F0
-        sta     tmp
-:
-.endmacro
 
 .segment "RODATA"
 

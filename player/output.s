@@ -72,34 +72,6 @@
         rts
 .endproc
 
-; Register 0 of pulse or noise channel X from A: while the channel is muted,
-; constant volume 0 in place of its sound. Keeps X; clobbers A, Y.
-.proc writeReg0
-        ldy     muteMask
-        bne     @someMuted
-@sound:
-        cpx     #NOISE
-        beq     @noise
-        sta     $4000,x
-        rts
-@noise:
-        and     #$3F
-        sta     $400C
-        rts
-@someMuted:
-        tay
-        lda     muteMask
-        and     ChannelBit,x
-        beq     @unmuted
-        tya
-        and     #$E0
-        ora     #$10
-        bne     @sound
-@unmuted:
-        tya
-        jmp     @sound
-.endproc
-
 .segment "RODATA"
 ; Channel X's bit in the mute mask and in $4015.
 ChannelBit:
@@ -224,12 +196,15 @@ ChannelBit:
 ; Register 0 of pulse or noise channel X for this frame: the instrument's
 ; value, or its Cxx level at constant volume, moved by the volume slide,
 ; lowered by tremolo, scaled by the volume sequence; the duty of the duty
-; sequence or a 9xx in place of the instrument's. Keeps X; clobbers A, Y,
-; tmp, tmp2.
+; sequence or a 9xx in place of the instrument's. While the channel is
+; muted, constant volume 0 in place of its sound. The level (0..15) goes
+; through A on its way; register 0's other bits are put to it at the end.
+; Keeps X; clobbers A, Y, tmp.
 .proc updateVolume
         lda     chVolFx,x
-        ora     chSequences,x
         bne     @effects
+        lda     chSequences,x
+        bne     @noLevelEffects
         ; nothing but the instrument or a Cxx
         lda     chVolume,x
         bpl     @plain
@@ -239,14 +214,19 @@ ChannelBit:
         and     #$E0
         ora     #$10
         ora     tmp
-        jmp     writeReg0
+        jmp     @write
 @plain:
         lda     chReg0,x
-        jmp     writeReg0
-@slide:
-        ; Axy: the level in eighths up by x or down by y, within 0..15, from
-        ; the note's own level (its Volume at constant volume, else 15)
-        ; where no Cxx holds; the note plays at constant volume from then on.
+        jmp     @write
+@effects:
+        and     #VOLFX_SLIDE | VOLFX_TREMOLO
+        beq     @noLevelEffects
+        lsr
+        bcc     @noSlide
+        ; Axy: the level in eighths moved by chVolSlide's signed step,
+        ; within 0..15, from the note's own level (its Volume at constant
+        ; volume, else 15) where no Cxx holds; the note plays at constant
+        ; volume from then on.
         lda     chVolume,x
         bmi     @sliding
         lda     chReg0,x
@@ -263,24 +243,14 @@ ChannelBit:
         asl
         sta     chLevel8,x
 @sliding:
-        lda     chVolSlide,x
-        cmp     #$10
-        bcc     @down
-        lsr
-        lsr
-        lsr
-        lsr
+        lda     chLevel8,x
         clc
-        adc     chLevel8,x
+        adc     chVolSlide,x
         cmp     #15 * 8 + 1
         bcc     @slid
+        cmp     #$C0            ; from below 0 (down to $F1)
         lda     #15 * 8
-        bne     @slid
-@down:
-        lda     chLevel8,x
-        sec
-        sbc     chVolSlide,x
-        bcs     @slid
+        bcc     @slid
         lda     #0
 @slid:
         sta     chLevel8,x
@@ -289,92 +259,189 @@ ChannelBit:
         lsr
         ora     #$80
         sta     chVolume,x
-        jmp     @level
-@effects:
-        lda     chVolSlide,x
-        bne     @slide
-        lda     chVolume,x
-        bpl     @instrumentVolume
-@level:
         and     #$0F
+        jmp     @level
+@noLevelEffects:
+        lda     chVolume,x
+        bmi     @held
+        ldy     chSeqVolume,x
+        bne     @step
+        lda     chReg0,x        ; the instrument's own value
+        jmp     @duty
+@held:
+        ; a Cxx level
+        and     #$0F
+        ldy     chSeqVolume,x
+        bne     @product
         sta     tmp
+        jmp     @fixedBits
+@step:
+        ; the volume sequence's step times the full level: the step itself
+        ldy     chSeqDuty,x
+        bpl     @stepAlone
+        cpx     #NOISE
+        beq     @stepAlone
+        ; C clear (X below NOISE): the sequence's duty, the halt bit,
+        ; constant volume and the step
+        lda     chReg0,x
+        and     #$20
+        adc     DutyLevel - $80,y
+        adc     chSeqVolume,x
+        jmp     @write
+@stepAlone:
+        ldy     chSeqVolume,x
+        dey
+        sty     tmp
+        jmp     @fixedBits
+@noSlide:
+        lda     chVolume,x
+        bmi     @heldLevel
+        lda     chSeqVolume,x
+        bne     @fullLevel
+        lda     chReg0,x
+        and     #$10
+        bne     @ownLevel
+        lda     chReg0,x        ; at the envelope: no level to lower
+        jmp     @duty
+@ownLevel:
+        lda     chReg0,x
+        and     #$0F
+        bpl     @level
+@fullLevel:
+        ; a volume sequence plays at constant volume from the full level
+        lda     #$0F
+        bne     @level
+@heldLevel:
+        and     #$0F
+@level:
+        ldy     chTremolo,x
+        beq     @noTremolo
+        ; 7xy: the level lowered by the tremolo's wave, not below 0: the
+        ; phase steps by the parameter's high digit each frame, a
+        ; 64-frame-step triangle wave whose depth at its peak is the low
+        ; digit.
+        sta     tmp
+        lda     chPhase,x
+        clc
+        adc     chTremSpeed,x
+        and     #$3F
+        sta     chPhase,x
+        tay
+        lda     TremoloWave,y
+        ora     chTremDepth16,x ; depth x 16 + wave
+        tay
+        lda     tmp
+        sec
+        sbc     TremoloDrop,y
+        bcs     @noTremolo
+        lda     #0
+@noTremolo:
+        ldy     chSeqVolume,x
+        beq     @noProduct
+@product:
+        ; the volume sequence's step (chSeqVolume - 1) times the level in A
+        sta     tmp
+        lda     StepRow - 1,y
+        ora     tmp
+        tay
+        lda     VolumeProduct,y
+@noProduct:
+        sta     tmp
+@fixedBits:
+        ; constant volume at the level in tmp, the duty of the duty
+        ; sequence or a 9xx in place of the instrument's
+        ldy     chSeqDuty,x
+        bmi     @dutyLevel
+        ldy     chDuty,x
+        bmi     @dutyLevel
         lda     chReg0,x
         and     #$E0
         ora     #$10
         ora     tmp
-        bne     @haveValue
-@instrumentVolume:
+        bne     @write          ; bit 4 set
+@dutyLevel:
+        cpx     #NOISE
+        beq     @noiseLevel
         lda     chReg0,x
-        ldy     chSeqVolume,x
-        beq     @haveValue
-        ; A volume sequence replaces the Volume field and the envelope: it
-        ; plays at constant volume from the full level.
-        ora     #$1F
-@haveValue:
+        and     #$20
+        ora     DutyBits - $80 + 4,y
+        ora     tmp
+        bne     @write          ; bit 4 set
+@noiseLevel:
+        lda     chReg0,x
+        and     #$E0
+        ora     #$10
+        ora     tmp
+        bne     @noiseMode      ; bit 4 set
+@duty:
+        ; A: the value; the duty sequence's or a 9xx's duty in place of its own
+        ldy     chSeqDuty,x
+        bmi     @dutyOf
+        ldy     chDuty,x
+        bpl     @write
+@dutyOf:
+        ; Y: $80 + duty
+        cpx     #NOISE
+        beq     @noiseMode
+        and     #$3F
+        ora     DutyBits - $80,y
+@write:
+        ldy     muteMask
+        bne     @someMuted
+@store:
+        cpx     #NOISE
+        beq     @noise
+        sta     $4000,x
+        rts
+@noise:
+        and     #$3F
+        sta     $400C
+        rts
+@someMuted:
         sta     tmp
-        lda     chTremolo,x
-        beq     @noTremolo
-        lda     tmp
-        and     #$10
-        beq     @noTremolo      ; an envelope note has no volume to vary
-        tremolo
-@noTremolo:
-        lda     chSeqVolume,x
-        beq     @noSequence
-        ; the volume sequence's step (chSeqVolume - 1) times the level in
-        ; tmp bits 3..0, over 15, at constant volume
-        sec
-        sbc     #1
-        asl
-        asl
-        asl
-        asl
-        sta     tmp2
-        lda     tmp
-        and     #$0F
-        ora     tmp2
-        tay
+        tya
+        and     ChannelBit,x
+        beq     @unmuted
         lda     tmp
         and     #$E0
         ora     #$10
-        ora     VolumeProduct,y
-        sta     tmp
-@noSequence:
-        lda     chSeqDuty,x
-        bmi     @duty
-        lda     chDuty,x
-        bpl     @write
-@duty:
-        cpx     #NOISE
-        beq     @noiseMode
-        and     #$03
-        tay
+        bne     @store
+@unmuted:
         lda     tmp
-        and     #$3F
-        ora     DutyBits,y
-        sta     tmp
-@write:
-        lda     tmp
-        jmp     writeReg0
+        jmp     @store
 @noiseMode:
         ; 0 long noise, else short: $400E's bit 7, written when it changes
+        sta     tmp
+        tya
         and     #$03
         beq     @long
         lda     #$80
 @long:
         eor     chPeriodLo,x
         and     #$80
-        beq     @write
+        beq     @sameMode
         eor     chPeriodLo,x
         sta     chPeriodLo,x
         sta     $400E
+@sameMode:
+        lda     tmp
         jmp     @write
 .endproc
 
 .segment "RODATA"
-; Register 0's duty bits for duty 0..3.
+; Register 0's duty bits for duty 0..3, then the same with constant volume.
 DutyBits:
         .byte   $00, $40, $80, $C0
+        .byte   $10, $50, $90, $D0
+; The same with the low bits set: with the halt bit and chSeqVolume (step +
+; 1) added, constant volume at the step.
+DutyLevel:
+        .byte   $0F, $4F, $8F, $CF
+; The volume sequence's row of VolumeProduct by its step.
+StepRow:
+.repeat 16, step
+        .byte   step * 16
+.endrepeat
 ; step x level / 15 for step and level 0..15, rounded, and at least 1 where
 ; neither is 0.
 VolumeProduct:
