@@ -486,32 +486,15 @@ vibratoClassAndArpeggio:
         ora     chMods,x
         ora     chStart,x
         beq     @written        ; the period stays as it is
-        ; the pitch effect's move: 1 slide up, 2 down, 3 portamento, 5, 6 note slides
         ldy     chPitchFx,x
-        beq     @moved
-        dey
-        bne     @notUp
-        jsr     slideUp
-        jmp     @moved
-@notUp:
-        dey
-        bne     @notDown
-        jsr     slideDown
-        jmp     @moved
-@notDown:
-        dey
-        bne     @noteSlide
-        jsr     portamento
-        jmp     @moved
-@noteSlide:
-        dey
-        beq     @moved          ; 4: none
-        jsr     noteSlide       ; 5, 6
-@moved:
+        bne     @pitchEffect
+@unmoved:
         lda     chPeriodLo,x
         sta     tmp
         lda     chPeriodHi,x
         sta     tmp + 1
+@moved:
+        ; tmp: chPeriodLo/Hi
         lda     chMods,x
         beq     @out
         jmp     @pitchMods
@@ -532,6 +515,16 @@ vibratoClassAndArpeggio:
         sta     chOutLo,x
         lda     tmp + 1
         sta     chOutHi,x
+        cmp     chLastHi,x
+        bne     @highBits
+        lda     tmp             ; the high bits as the chip has them: the
+        sta     $4002,x         ; low byte alone (writePeriod's own first case)
+@written:
+        cpx     #TRIANGLE
+        beq     @triangle
+@volume:
+        jmp     updateVolume
+@highBits:
         jsr     writePeriod
         jmp     @written
 @start:
@@ -543,10 +536,8 @@ vibratoClassAndArpeggio:
         lda     tmp + 1
         sta     chOutHi,x
         jsr     writePeriodAlways
-@written:
         cpx     #TRIANGLE
         beq     @triangle
-@volume:
         jmp     updateVolume
 @triangle:
         lda     chFramesLeft,x
@@ -556,6 +547,65 @@ vibratoClassAndArpeggio:
         dec     chFramesLeft,x
 @done:
         rts
+@pitchEffect:
+        ; the pitch effect's move (Y: chPitchFx): 1 slide up, 2 down,
+        ; 3 portamento, 5, 6 note slides; chPeriodLo/Hi moved, and tmp too
+        dey
+        bne     @notUp
+        ; slide up: the period falls by the speed, not below MIN_PERIOD
+        lda     chPeriodLo,x
+        sec
+        sbc     chPitchSpeed,x
+        sta     tmp
+        lda     chPeriodHi,x
+        sbc     #0
+        bcc     @upClamp
+        bne     @upStore
+        ldy     tmp
+        cpy     #MIN_PERIOD
+        bcs     @upStore        ; A: 0
+@upClamp:
+        lda     #MIN_PERIOD
+        sta     tmp
+        lda     #0
+@upStore:
+        sta     chPeriodHi,x
+        sta     tmp + 1
+        lda     tmp
+        sta     chPeriodLo,x
+        jmp     @moved
+@notUp:
+        dey
+        bne     @notDown
+        ; slide down: the period rises by the speed, not above MAX_PERIOD
+        lda     chPeriodLo,x
+        clc
+        adc     chPitchSpeed,x
+        sta     tmp
+        lda     chPeriodHi,x
+        adc     #0
+        cmp     #>(MAX_PERIOD + 1)
+        bcc     @downStore
+        lda     #<MAX_PERIOD
+        sta     tmp
+        lda     #>MAX_PERIOD
+@downStore:
+        sta     chPeriodHi,x
+        sta     tmp + 1
+        lda     tmp
+        sta     chPeriodLo,x
+        jmp     @moved
+@notDown:
+        dey
+        bne     @noteSlide
+        jsr     portamento
+        jmp     @unmoved
+@noteSlide:
+        dey
+        beq     @none           ; 4: none
+        jsr     noteSlide       ; 5, 6
+@none:
+        jmp     @unmoved
 @pitchMods:
         ; chOutLo/Hi: the period moved by arpeggio (and the arpeggio
         ; sequence's semitones), vibrato, fine pitch and the pitch sequence,
@@ -771,25 +821,21 @@ vibratoClassAndArpeggio:
 @lowest:
         lda     #1
 @pitch:
-        tay
+        tay                     ; + period(played) - period(note)
         lda     PeriodLo - 1,y
-        sta     tmp2
-        lda     PeriodHi - 1,y
-        sta     tmp3
-        ldy     chPitch,x       ; + period(played) - period(note)
-        lda     tmp2
-        sec
-        sbc     PeriodLo - 1,y
-        sta     tmp2
-        lda     tmp3
-        sbc     PeriodHi - 1,y
-        sta     tmp3
-        lda     tmp2
         clc
         adc     tmp
         sta     tmp
-        lda     tmp3
+        lda     PeriodHi - 1,y
         adc     tmp + 1
+        sta     tmp + 1
+        ldy     chPitch,x
+        lda     tmp
+        sec
+        sbc     PeriodLo - 1,y
+        sta     tmp
+        lda     tmp + 1
+        sbc     PeriodHi - 1,y
         sta     tmp + 1
         jmp     @noArpeggio
 .endproc
@@ -881,52 +927,6 @@ TremoloWave:
   .endif
 .endrepeat
 .segment "CODE"
-
-; The period falls by the speed (pitch rises), not below MIN_PERIOD.
-; Keeps X and Y; clobbers A, tmp.
-.proc slideUp
-        lda     chPeriodLo,x
-        sec
-        sbc     chPitchSpeed,x
-        sta     tmp
-        lda     chPeriodHi,x
-        sbc     #0
-        bcc     @clamp
-        bne     @store
-        lda     tmp
-        cmp     #MIN_PERIOD
-        bcc     @clamp
-        lda     #0
-        beq     @store
-@clamp:
-        lda     #MIN_PERIOD
-        sta     tmp
-        lda     #0
-@store:
-        sta     chPeriodHi,x
-        lda     tmp
-        sta     chPeriodLo,x
-        rts
-.endproc
-
-; The period rises by the speed (pitch falls), not above MAX_PERIOD.
-; Keeps X and Y; clobbers A.
-.proc slideDown
-        lda     chPeriodLo,x
-        clc
-        adc     chPitchSpeed,x
-        sta     chPeriodLo,x
-        lda     chPeriodHi,x
-        adc     #0
-        cmp     #>(MAX_PERIOD + 1)
-        bcc     @store
-        lda     #<MAX_PERIOD
-        sta     chPeriodLo,x
-        lda     #>MAX_PERIOD
-@store:
-        sta     chPeriodHi,x
-        rts
-.endproc
 
 ; Moves the period toward the target by the speed and stops there.
 ; Keeps X and Y; clobbers A, tmp, tmp2.

@@ -80,8 +80,9 @@ ChannelBit:
 
 ; Writes the period of channel X to registers 2 and 3. Register 3 restarts
 ; the length counter, the envelope and (on the pulse channels) the wave's
-; phase, a click: writePeriod, for a pitch that moves without a new note,
-; writes only register 2 while the high bits stay. Where they change by one
+; phase, a click: for a pitch that moves without a new note, channelFrame
+; writes only register 2 while the high bits stay, and calls writePeriod
+; when they have changed from chLastHi. Where they change by one
 ; on a pulse channel, the sweep unit changes them: with the low byte at $FF
 ; (rising) or $00 (falling), a sweep of shift 7 moves the period by 2 x high
 ; + 1 at most and so carries it into the next high bits, clocked once at
@@ -91,9 +92,6 @@ ChannelBit:
 ; the note has ended.
 ; Keeps X and Y; clobbers A, tmp, tmp2.
 .proc writePeriod
-        lda     chOutHi,x
-        cmp     chLastHi,x
-        beq     @low
         cpx     #TRIANGLE
         beq     @restart
         lda     chReg1,x
