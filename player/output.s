@@ -220,7 +220,63 @@ ChannelBit:
         and     #VOLFX_SLIDE | VOLFX_TREMOLO
         beq     @noLevelEffects
         lsr
-        bcc     @noSlide
+        bcs     @slide
+@noSlide:
+        lda     chVolume,x
+        bmi     @heldLevel
+        lda     chSeqVolume,x
+        bne     @fullLevel
+        lda     chReg0,x
+        and     #$10
+        bne     @ownLevel
+        lda     chReg0,x        ; at the envelope: no level to lower
+        jmp     @duty
+@ownLevel:
+        lda     chReg0,x
+        and     #$0F
+        bpl     @level
+@fullLevel:
+        ; a volume sequence plays at constant volume from the full level
+        lda     #$0F
+        bne     @level
+@heldLevel:
+        and     #$0F
+        bpl     @level
+@noLevelEffects:
+        lda     chVolume,x
+        bmi     @held
+        ldy     chSeqVolume,x
+        bne     @step
+        lda     chReg0,x        ; the instrument's own value
+        jmp     @duty
+@held:
+        ; a Cxx level
+        and     #$0F
+        ldy     chSeqVolume,x
+        beq     @heldAlone
+        jmp     @product
+@heldAlone:
+        sta     tmp
+        jmp     @fixedBits
+@step:
+        ; the volume sequence's step times the full level: the step itself
+        ldy     chSeqDuty,x
+        bpl     @stepAlone
+        cpx     #NOISE
+        beq     @stepAlone
+        ; C clear (X below NOISE): the sequence's duty, the halt bit,
+        ; constant volume and the step
+        lda     chReg0,x
+        and     #$20
+        adc     DutyLevel - $80,y
+        adc     chSeqVolume,x
+        jmp     @write
+@stepAlone:
+        ldy     chSeqVolume,x
+        dey
+        sty     tmp
+        jmp     @fixedBits
+@slide:
         ; Axy: the level in eighths moved by chVolSlide's signed step,
         ; within 0..15, from the note's own level (its Volume at constant
         ; volume, else 15) where no Cxx holds; the note plays at constant
@@ -257,59 +313,6 @@ ChannelBit:
         lsr
         ora     #$80
         sta     chVolume,x
-        and     #$0F
-        jmp     @level
-@noLevelEffects:
-        lda     chVolume,x
-        bmi     @held
-        ldy     chSeqVolume,x
-        bne     @step
-        lda     chReg0,x        ; the instrument's own value
-        jmp     @duty
-@held:
-        ; a Cxx level
-        and     #$0F
-        ldy     chSeqVolume,x
-        bne     @product
-        sta     tmp
-        jmp     @fixedBits
-@step:
-        ; the volume sequence's step times the full level: the step itself
-        ldy     chSeqDuty,x
-        bpl     @stepAlone
-        cpx     #NOISE
-        beq     @stepAlone
-        ; C clear (X below NOISE): the sequence's duty, the halt bit,
-        ; constant volume and the step
-        lda     chReg0,x
-        and     #$20
-        adc     DutyLevel - $80,y
-        adc     chSeqVolume,x
-        jmp     @write
-@stepAlone:
-        ldy     chSeqVolume,x
-        dey
-        sty     tmp
-        jmp     @fixedBits
-@noSlide:
-        lda     chVolume,x
-        bmi     @heldLevel
-        lda     chSeqVolume,x
-        bne     @fullLevel
-        lda     chReg0,x
-        and     #$10
-        bne     @ownLevel
-        lda     chReg0,x        ; at the envelope: no level to lower
-        jmp     @duty
-@ownLevel:
-        lda     chReg0,x
-        and     #$0F
-        bpl     @level
-@fullLevel:
-        ; a volume sequence plays at constant volume from the full level
-        lda     #$0F
-        bne     @level
-@heldLevel:
         and     #$0F
 @level:
         ldy     chTremolo,x
