@@ -284,17 +284,9 @@ ChannelBit:
         lda     chVolume,x
         bmi     @sliding
         lda     chReg0,x
-        and     #$10
-        beq     @full
-        lda     chReg0,x
-        and     #$0F
-        bpl     @start
-@full:
-        lda     #$0F
-@start:
-        asl
-        asl
-        asl
+        and     #$1F
+        tay
+        lda     SlideStart,y
         sta     chLevel8,x
 @sliding:
         lda     chLevel8,x
@@ -438,6 +430,16 @@ DutyBits:
 ; 1) added, constant volume at the step.
 DutyLevel:
         .byte   $0F, $4F, $8F, $CF
+; The volume slide's first level in eighths by register 0's low five bits:
+; its Volume at constant volume, else 15.
+SlideStart:
+.repeat 32, bits
+  .if bits & $10
+        .byte   (bits & $0F) * 8
+  .else
+        .byte   15 * 8
+  .endif
+.endrepeat
 ; The volume sequence's row of VolumeProduct by its step.
 StepRow:
 .repeat 16, step
