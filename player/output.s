@@ -270,7 +270,7 @@ ChannelBit:
         and     #$20
         adc     DutyLevel - $80,y
         adc     chSeqVolume,x
-        jmp     @write
+        jmp     @pulseWrite
 @stepAlone:
         ldy     chSeqVolume,x
         dey
@@ -352,20 +352,6 @@ ChannelBit:
         ora     #$10
         ora     tmp
         bne     @write          ; bit 4 set
-@dutyLevel:
-        cpx     #NOISE
-        beq     @noiseLevel
-        lda     chReg0,x
-        and     #$20
-        ora     DutyBits - $80 + 4,y
-        ora     tmp
-        bne     @write          ; bit 4 set
-@noiseLevel:
-        lda     chReg0,x
-        and     #$E0
-        ora     #$10
-        ora     tmp
-        bne     @noiseMode      ; bit 4 set
 @duty:
         ; A: the value; the duty sequence's or a 9xx's duty in place of its own
         ldy     chSeqDuty,x
@@ -378,6 +364,26 @@ ChannelBit:
         beq     @noiseMode
         and     #$3F
         ora     DutyBits - $80,y
+        jmp     @pulseWrite
+@noiseLevel:
+        lda     chReg0,x
+        and     #$E0
+        ora     #$10
+        ora     tmp
+        bne     @noiseMode      ; bit 4 set
+@dutyLevel:
+        cpx     #NOISE
+        beq     @noiseLevel
+        lda     chReg0,x
+        and     #$20
+        ora     DutyBits - $80 + 4,y
+        ora     tmp
+@pulseWrite:
+        ; the same for a pulse channel
+        ldy     muteMask
+        bne     @someMuted
+        sta     $4000,x
+        rts
 @write:
         ldy     muteMask
         bne     @someMuted
