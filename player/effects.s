@@ -143,15 +143,13 @@ handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxVibrato, fxNoteSlide, 
 .endproc
 
 ; The note's pitch chPitch has changed (a new note, a glide's or a note
-; slide's target): the vibrato's class and the arpeggio's steps follow it.
-; Keeps X; clobbers A, Y, tmp2.
+; slide's target): the vibrato's class and the arpeggio's steps follow it,
+; worked out on the first frame that needs them. Keeps X and Y; clobbers A.
 .proc pitchChanged
-        lda     chVibrato,x
-        beq     @noVibrato
-        jmp     vibratoClassAndArpeggio
-@noVibrato:
         lda     #0
-        sta     chArpValid,x    ; the arpeggio's steps, when first needed
+        sta     chArpValid,x
+        lda     #VIB_CLASS_UNKNOWN
+        sta     chVibClass,x
         rts
 .endproc
 
@@ -200,7 +198,8 @@ handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxVibrato, fxNoteSlide, 
         lda     chMods,x
         ora     #MOD_VIBRATO
         sta     chMods,x
-        jmp     vibratoClass
+        lda     #VIB_CLASS_UNKNOWN ; its class, on its first frame
+        sta     chVibClass,x
 @same:
         rts
 @off:
@@ -435,31 +434,8 @@ handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxVibrato, fxNoteSlide, 
         rts
 .endproc
 
-vibratoClassAndArpeggio:
-        lda     #0
-        sta     chArpValid,x
-        ; falls through to vibratoClass
+VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 
-; chVibClass from the note's pitch and the vibrato's depth: the row of
-; VibratoWave whose amplitude is depth/16 of a semitone at that pitch.
-; Keeps X; clobbers A, Y.
-.proc vibratoClass
-        lda     chVibrato,x
-        and     #$0F
-        tay
-        lda     VibratoBase,y
-        sec
-        sbc     chPitch,x
-        bcs     @some
-        lda     #0
-@some:
-        cmp     #VIBRATO_CLASSES
-        bcc     @store
-        lda     #VIBRATO_CLASSES - 1
-@store:
-        sta     chVibClass,x
-        rts
-.endproc
 
 ; One frame of channel X after its row's cells: a delayed note starts when
 ; its frame comes, the sequences step, an EC cut counts down, the pitch
@@ -482,12 +458,11 @@ vibratoClassAndArpeggio:
 @noSequences:
         cpx     #NOISE
         beq     @volume         ; the noise channel has no period to move
-        lda     chPitchFx,x
-        ora     chMods,x
-        ora     chStart,x
-        beq     @written        ; the period stays as it is
         ldy     chPitchFx,x
         bne     @pitchEffect
+        lda     chMods,x
+        ora     chStart,x
+        beq     @written        ; the period stays as it is
 @unmoved:
         lda     chPeriodLo,x
         sta     tmp
@@ -511,20 +486,21 @@ vibratoClassAndArpeggio:
         cmp     chOutHi,x
         beq     @written
 @write:
-        lda     tmp
-        sta     chOutLo,x
         lda     tmp + 1
         sta     chOutHi,x
         cmp     chLastHi,x
         bne     @highBits
         lda     tmp             ; the high bits as the chip has them: the
-        sta     $4002,x         ; low byte alone (writePeriod's own first case)
+        sta     chOutLo,x       ; low byte alone
+        sta     $4002,x
 @written:
         cpx     #TRIANGLE
         beq     @triangle
 @volume:
         jmp     updateVolume
 @highBits:
+        lda     tmp
+        sta     chOutLo,x
         jsr     writePeriod
         jmp     @written
 @start:
@@ -627,12 +603,14 @@ vibratoClassAndArpeggio:
         and     #$3F
         sta     chVibPhase,x
         tay
-        cmp     #$20            ; C: the second half
         lda     VibratoPhaseLo,y
         sta     vibRow
         lda     VibratoPhaseHi,y
         sta     vibRow + 1
+        cpy     #$20            ; C: the second half
         ldy     chVibClass,x
+        bmi     @vibratoClass   ; not yet worked out for the note and depth
+@haveClass:
         lda     (vibRow),y
         bcs     @vibratoDown    ; the second half: the period rises
         eor     #$FF            ; tmp - A = tmp + ~A + 1
@@ -700,6 +678,28 @@ vibratoClassAndArpeggio:
         sta     chMods,x
 @settled:
         jmp     @out
+@vibratoClass:
+        ; chVibClass from the note's pitch and the vibrato's depth: the row
+        ; of VibratoWave whose amplitude is depth/16 of a semitone at that
+        ; pitch
+        lda     chVibrato,x
+        and     #$0F
+        tay
+        lda     VibratoBase,y
+        sec
+        sbc     chPitch,x
+        bcs     @someClass
+        lda     #0
+@someClass:
+        cmp     #VIBRATO_CLASSES
+        bcc     @class
+        lda     #VIBRATO_CLASSES - 1
+@class:
+        sta     chVibClass,x
+        tay
+        lda     chVibPhase,x
+        cmp     #$20
+        jmp     @haveClass
 @arpeggio:
         ; Adds to the period in tmp the step between the note and the note the
         ; arpeggio (and the arpeggio sequence) plays this frame, and steps the
