@@ -19,21 +19,26 @@
 ; triangle's volume step (0 silent, else sounding) and the noise channel's
 ; arpeggio ($400E's period) are written here, as no other part does them.
 ;
-; A note's sequences are looked up once, at its start: each kind's record
-; (SEQS chunk) gives its steps, loop, release and mode, kept per channel.
-; Each frame a kind that still runs plays the step its pointer is at and
-; counts down the steps left before its next boundary: the release point
-; (before a release note) or the end. There it goes back to the loop point
-; or holds, as the musician's rule says:
+; What a note's instrument has is looked up in the song (SEQS chunk) when
+; the channel's last note had another instrument, and kept for the channel
+; until the song changes: each kind's first step, length and steps to its
+; first boundary (its release point, else its end). A note of the same
+; instrument only rewinds to the first steps. Each frame a kind that still
+; runs plays the step its pointer is at and counts down the steps left
+; before its next boundary: the release point (before a release note) or
+; the end. There it goes back to the loop point or holds, as the
+; musician's rule says:
 ;   before the release  loop to the loop point if it lies before the
 ;                       release, else hold the step before the release;
 ;   at the end          loop to the loop point where there is no release
 ;                       point, or the release came and the loop point lies
 ;                       at or after it; else hold the last step.
-; A kind that holds stops running: its output stays as its last step left
-; it (and a relative arpeggio or the pitch sequence no longer adds to
-; itself). A release note sends every kind with a release point to the step
-; after it, running again. When no kind runs, a frame costs a few cycles.
+; Where the loop goes and how many steps it has are worked out at the
+; kind's first boundary (and again after a release note) and kept. A kind
+; that holds stops running: its output stays as its last step left it (and
+; a relative arpeggio or the pitch sequence no longer adds to itself). A
+; release note sends every kind with a release point to the step after it,
+; running again. When no kind runs, a frame costs a few cycles.
 
 .segment "ZEROPAGE"
 ; The step each kind plays this frame: volume and arpeggio in the first
@@ -43,42 +48,76 @@ channelBlock seqStepA, seqStepA1, seqStepA2, seqStepA3
 channelBlock seqStepB, seqStepB1, seqStepB2, seqStepB3
 ; Steps left before the kind's next boundary, kinds 0..3.
 channelBlock seqLeft, seqLeft1, seqLeft2, seqLeft3
-seqTable:     .res 2         ; the SEQS chunk's offset table less 8 (seekExtras
-                             ; finds it, once a row)
+seqTable:     .res 2         ; the SEQS chunk's offset table less 8 (findSong
+                             ; finds it, rows.s)
 seqTableOk:   .res 1         ; non-zero when the song has a SEQS chunk
+seqEntry:     .res 2         ; the instrument's four table entries
+seqChannel:   .res 1         ; X while seqWorkOut has the kind's X
 
 .segment "BSS"
-; Per channel and kind: the record's first step, its length, loop point and
-; release point (SEQ_NO_POINT for none or one that cannot be used).
+; Per channel and kind, for the instrument of the channel's last note: the
+; record's first step, its length, the steps to its first boundary (its
+; release point where it has one, else its length); once worked out, the
+; loop point's step and the steps from there to the next boundary (0: hold
+; there, or not worked out yet).
 channelBlock seqBaseLo, seqBaseLo1, seqBaseLo2, seqBaseLo3
 channelBlock seqBaseHi, seqBaseHi1, seqBaseHi2, seqBaseHi3
 channelBlock seqLength, seqLength1, seqLength2, seqLength3
-channelBlock seqLoop, seqLoop1, seqLoop2, seqLoop3
-channelBlock seqRelease, seqRelease1, seqRelease2, seqRelease3
+channelBlock seqFirst, seqFirst1, seqFirst2, seqFirst3
+channelBlock seqLoopLo, seqLoopLo1, seqLoopLo2, seqLoopLo3
+channelBlock seqLoopHi, seqLoopHi1, seqLoopHi2, seqLoopHi3
+channelBlock seqLoopLeft, seqLoopLeft1, seqLoopLeft2, seqLoopLeft3
 ; seqRuns: the kinds still stepping (bit k); seqReleased: non-zero after a
-; release note; seqArpMode: the arpeggio's ArpeggioMode; seqArpSum: the
-; relative arpeggio's semitones so far.
+; release note; seqArpMode: the arpeggio's ArpeggioMode (0 for the step
+; itself), bit 7 set on the noise channel; seqArpSum: the relative
+; arpeggio's semitones so far.
 channelBlock seqRuns, seqReleased, seqArpMode, seqArpSum
+; seqInst: the instrument looked up (SEQ_NO_INSTRUMENT: none since the song
+; changed); seqKinds: the kinds it has on this channel (bit k); seqMod:
+; MOD_SEQUENCE when they move the period, else 0; seqKnown: the kinds whose
+; loop is worked out for the note (bit k).
+channelBlock seqInst, seqKinds, seqMod, seqKnown
 
 SEQ_VOLUME    = 1            ; bits of chSequences and seqRuns, by kind
 SEQ_ARPEGGIO  = 2
 SEQ_PITCH     = 4
 SEQ_DUTY      = 8
 SEQ_LOWEST_PITCH = 1
+SEQ_NOISE_ARP = $80          ; seqArpMode on the noise channel
+SEQ_NO_INSTRUMENT = $FF
 
 .segment "CODE"
 
-; Kind K of the note starting on channel X: its record, from the
-; instrument's table entries at (seqEntry), kept for the frames: its first
-; step, length, loop point (as stored: boundaryOf takes one at or past the
-; end for none) and release point, with the steps to its first boundary;
-; the kind's bit set in tmp2 when it has steps. Keeps X; clobbers A, Y,
-; tmp.
-.macro lookUpKind K, stepPtr
-.local none, noRelease, haveRelease
+; The step pointer of kind K (zero page, channel in X), its high byte.
+.define seqStep(K) seqStepA + 2 * (K) + (K) / 2 * (seqStepB - seqStepA - 4)
+.define seqStepHi(K) seqStepA + 1 + 2 * (K) + (K) / 2 * (seqStepB - seqStepA - 4)
+
+.macro noneIf0 K, target
+  .if K = 1                     ; the longest: too far for a branch
+        bne     :+
+        jmp     target
+:
+  .else
+        beq     target
+  .endif
+.endmacro
+
+; Kind K of instrument (seqEntry) on channel X: its record's fields, its
+; step pointer at the first step with the steps to the first boundary, its
+; loop not worked out; the kind's bit set in tmp2 when it has steps. Keeps
+; X; clobbers A, Y, tmp.
+.macro lookUpKind K
+.local none, noRelease, mode
+  .if K = 2
+        cpx     #NOISE          ; the noise channel has no period to move
+        beq     none
+  .elseif K = 3
+        cpx     #TRIANGLE       ; the triangle has no duty
+        beq     none
+  .endif
         ldy     #2 * K + 1
-        lda     (seqEntry),y    ; the offset's high byte
-        beq     none            ; 0: none (no record lies in the first 256 bytes)
+        lda     (seqEntry),y    ; the offset's high byte: 0 for none (no
+        noneIf0 K, none         ; record lies in the first 256 bytes)
         sta     tmp + 1
         dey
         lda     (seqEntry),y
@@ -88,37 +127,45 @@ SEQ_LOWEST_PITCH = 1
         lda     tmp + 1
         adc     #>SongData
         sta     tmp + 1
-        lda     tmp             ; C clear: the song ends below $10000
-        adc     #SEQ_RECORD_HEADER_BYTES
-        sta     stepPtr,x       ; its first step
-        sta     seqBaseLo + K,x
-        lda     tmp + 1
-        adc     #0
-        sta     stepPtr + 1,x
-        sta     seqBaseHi + K,x
+  .if K > 0
         ldy     #0
+  .endif
         lda     (tmp),y         ; length
-        beq     none
+        noneIf0 K, none
         sta     seqLength + K,x
-        sta     seqLeft + K,x
-        iny
-        lda     (tmp),y
-        sta     seqLoop + K,x
-        iny
+        ldy     #2
         lda     (tmp),y         ; release: with steps before and after it
         beq     noRelease
-        cmp     seqLeft + K,x
-        bcs     noRelease
-        sta     seqLeft + K,x   ; the steps before the release come first
-        bcc     haveRelease
+        cmp     seqLength + K,x
+        bcc     :+
 noRelease:
-        lda     #SEQ_NO_POINT
-haveRelease:
-        sta     seqRelease + K,x
+        lda     seqLength + K,x
+:       sta     seqFirst + K,x  ; the steps before the release come first
+        sta     seqLeft + K,x
+        lda     tmp
+        clc
+        adc     #SEQ_RECORD_HEADER_BYTES
+        sta     seqBaseLo + K,x
+        sta     seqStep(K),x
+        lda     tmp + 1
+        adc     #0
+        sta     seqBaseHi + K,x
+        sta     seqStepHi(K),x
+        lda     #0
+        sta     seqLoopLeft + K,x
   .if K = 1
         iny
         lda     (tmp),y         ; the arpeggio's mode
-        sta     seqArpMode,x
+        cmp     #ARP_FIXED
+        beq     mode
+        cmp     #ARP_RELATIVE
+        beq     mode
+        lda     #0              ; any other: the step itself
+mode:
+        cpx     #NOISE
+        bne     :+
+        ora     #SEQ_NOISE_ARP
+:       sta     seqArpMode,x
   .endif
         lda     tmp2
         ora     #1 << K
@@ -126,106 +173,166 @@ haveRelease:
 none:
 .endmacro
 
-; A release note's move for kind K: where it has a release point, on at the
-; step after it with the steps to the end, running again. Keeps X;
-; clobbers A.
-.macro releaseKind K, stepPtr
-.local skip
-        lda     chSequences,x
-        and     #1 << K
-        beq     skip
-        lda     seqRelease + K,x
-        cmp     #SEQ_NO_POINT
-        beq     skip
-        clc
-        adc     seqBaseLo + K,x
-        sta     stepPtr,x
-        lda     seqBaseHi + K,x
-        adc     #0
-        sta     stepPtr + 1,x
-        lda     seqLength + K,x
-        sec
-        sbc     seqRelease + K,x
-        sta     seqLeft + K,x
-        lda     seqRuns,x
-        ora     #1 << K
-        sta     seqRuns,x
-skip:
-.endmacro
-
-; The kind K's step pointer one step on, or at its boundary the loop or the
-; hold (see the head of this file). Keeps X; clobbers A.
-.macro advanceKind K, stepPtr
-.local onward, done
+; Kind K's step pointer one step on, or at its boundary back at the loop
+; point or the kind held; then on at `next`. Keeps X; clobbers A, Y, tmp.
+.macro advanceKind K, next
+.local boundary, loop, holdOrNew, hold
         dec     seqLeft + K,x
-        bne     onward
-        jsr     .ident(.sprintf("seqBoundary%d", K))
-        jmp     done
-onward:
-        inc     stepPtr,x
-        bne     done
-        inc     stepPtr + 1,x
-done:
-.endmacro
-
-; The boundary of kind K on channel X: the pointer back at the loop point
-; with the steps to the next boundary, or the kind's bit out of seqRuns.
-; Keeps X; clobbers A, Y.
-.macro boundaryOf K, stepPtr
-.local atEnd, toLoop, hold, loopEnd
-        lda     seqReleased,x
-        bne     atEnd
-        lda     seqRelease + K,x
-        cmp     #SEQ_NO_POINT
-        beq     atEnd
-        ; before the release: loop if the loop point lies before it
-        lda     seqLoop + K,x
-        cmp     seqRelease + K,x
-        bcs     hold
-        lda     seqRelease + K,x
-        bcc     toLoop
-atEnd:
-        lda     seqLoop + K,x
-        cmp     seqLength + K,x
-        bcs     hold            ; no loop point (or none in the sequence)
-        ldy     seqRelease + K,x
-        cpy     #SEQ_NO_POINT
-        beq     loopEnd
-        cmp     seqRelease + K,x
-        bcc     hold            ; the loop lies before the release: done
-loopEnd:
-        lda     seqLength + K,x
-toLoop:
-        ; A: the boundary's step; the steps from the loop point to it
-        sec
-        sbc     seqLoop + K,x
+        beq     boundary
+        inc     seqStep(K),x
+        bne     next
+        inc     seqStepHi(K),x
+        jmp     next
+boundary:
+        lda     seqLoopLeft + K,x
+        beq     holdOrNew
+loop:
         sta     seqLeft + K,x
-        lda     seqBaseLo + K,x
-        clc
-        adc     seqLoop + K,x
-        sta     stepPtr,x
-        lda     seqBaseHi + K,x
-        adc     #0
-        sta     stepPtr + 1,x
-        rts
+        lda     seqLoopLo + K,x
+        sta     seqStep(K),x
+        lda     seqLoopHi + K,x
+        sta     seqStepHi(K),x
+        jmp     next
+holdOrNew:
+        lda     seqKnown,x
+        and     #1 << K
+        bne     hold
+        lda     #K
+        jsr     seqWorkOut
+        bne     loop
 hold:
         lda     seqRuns,x
         and     #<~(1 << K)
         sta     seqRuns,x
-        rts
+        jmp     next
 .endmacro
 
-.segment "ZEROPAGE"
-seqEntry:     .res 2         ; the note's instrument's four table entries
-.segment "CODE"
+; Kind A's loop on channel X worked out from its record for the part the
+; note is in (before a release note or after it), the kind marked known:
+; the loop point's step, and the steps from there to the next boundary in
+; A and seqLoopLeft, 0 (Z set) to hold there. Keeps X; clobbers A, Y, tmp.
+.proc seqWorkOut
+        sta     tmp
+        tay
+        lda     seqKnown,x
+        ora     SeqKindBit,y
+        sta     seqKnown,x
+        ldy     seqReleased,x
+        stx     seqChannel
+        txa
+        clc
+        adc     tmp
+        tax                     ; the kind's fields at the names of kind 0's
+        lda     seqBaseLo,x
+        sec
+        sbc     #SEQ_RECORD_HEADER_BYTES
+        sta     tmp
+        lda     seqBaseHi,x
+        sbc     #0
+        sta     tmp + 1         ; (tmp): the record
+        tya
+        ldy     #1              ; the loop point's byte
+        cmp     #0
+        beq     before
+        lda     seqFirst,x
+        cmp     seqLength,x
+        bcs     before          ; no release point: as before one
+        ; after the release: back to a loop point at or after it
+        lda     (tmp),y
+        cmp     seqFirst,x
+        bcc     hold
+        cmp     seqLength,x
+        bcs     hold
+        eor     #$FF
+        sec
+        adc     seqLength,x     ; the end - the loop point
+        bne     found
+before:
+        ; back to a loop point before the boundary
+        lda     (tmp),y
+        cmp     seqFirst,x
+        bcs     hold
+        eor     #$FF
+        sec
+        adc     seqFirst,x      ; the first boundary - the loop point
+found:
+        sta     seqLoopLeft,x
+        lda     (tmp),y
+        clc
+        adc     seqBaseLo,x
+        sta     seqLoopLo,x
+        lda     seqBaseHi,x
+        adc     #0
+        sta     seqLoopHi,x
+        ldy     seqLoopLeft,x
+        ldx     seqChannel
+        tya
+        rts
+hold:
+        lda     #0
+        sta     seqLoopLeft,x
+        ldx     seqChannel
+        lda     #0
+        rts
+.endproc
 
-; A note starts on channel X: its instrument's sequences looked up, each
-; at its first step; the outputs cleared for the kinds it has not. Keeps X;
-; clobbers A, Y, tmp, tmp2.
+SeqKindBit:
+        .byte   1, 2, 4, 8
+
+; Instrument A's sequences on channel X looked up (seqInst, seqKinds,
+; seqMod, the kinds' fields), each kind's step pointer at its first step.
+; Keeps X; clobbers A, Y, tmp, tmp2.
+.proc seqLookUp
+        sta     seqInst,x
+        tay
+        lda     #0
+        sta     tmp2            ; the kinds found
+        sta     seqMod,x
+        sta     seqKnown,x
+        tya
+        beq     none
+        cmp     #MAX_INSTRUMENTS + 1
+        bcs     none
+        ldy     seqTableOk
+        bne     find
+none:
+        lda     #0
+        sta     seqKinds,x
+        rts
+find:
+        ; instrument n's entries at seqTable + 8n
+        asl
+        asl
+        asl                     ; C clear: n is at most 31
+        adc     seqTable
+        sta     seqEntry
+        lda     seqTable + 1
+        adc     #0
+        sta     seqEntry + 1
+.repeat ::SEQ_KINDS, kind
+        lookUpKind kind
+.endrepeat
+        lda     tmp2
+        sta     seqKinds,x
+        ; The arpeggio and pitch sequences move the period, the noise's
+        ; arpeggio its own register.
+        and     #SEQ_ARPEGGIO | SEQ_PITCH
+        beq     done
+        cpx     #NOISE
+        beq     done
+        lda     #MOD_SEQUENCE
+        sta     seqMod,x
+done:
+        rts
+.endproc
+
+; A note starts on channel X: its instrument's sequences at their first
+; steps (looked up when the channel's last note had another instrument);
+; the outputs cleared. Keeps X; clobbers A, Y, tmp, tmp2.
 .proc sequencesNoteStart
         ; After a note without sequences the outputs are still clear, and
         ; in a song without sequences nothing more changes.
-        ldy     chSequences,x
+        lda     chSequences,x
         bne     clear
         lda     seqTableOk
         bne     cleared
@@ -238,81 +345,47 @@ clear:
         sta     chSeqPitchLo,x
         sta     chSeqPitchHi,x
 cleared:
-        lda     #0
-        sta     tmp2            ; the kinds found
         lda     chInstrument,x
-        beq     found
-        cmp     #MAX_INSTRUMENTS + 1
-        bcs     found
-        lda     seqTableOk
-        bne     lookUp
-found:
-        jmp     done
-lookUp:
+        cmp     seqInst,x
+        beq     known
+        jsr     seqLookUp
         lda     #0
         sta     seqReleased,x
         sta     seqArpSum,x
-        sta     seqArpMode,x
-        ; instrument n's entries at seqTable + 8n
-        lda     chInstrument,x
-        asl
-        asl
-        asl                     ; C clear: n is at most 31
-        adc     seqTable
-        sta     seqEntry
-        lda     seqTable + 1
-        adc     #0
-        sta     seqEntry + 1
-.repeat ::SEQ_KINDS, kind
-  .if kind < 2
-        lookUpKind kind, seqStepA + 2 * kind
-  .else
-        lookUpKind kind, seqStepB + 2 * (kind - 2)
-  .endif
-.endrepeat
-done:
-        ; The triangle has no duty; the noise channel no period for the
-        ; pitch sequence to move.
-        lda     tmp2
-        cpx     #TRIANGLE
-        bne     notTriangle
-        and     #<~SEQ_DUTY
-notTriangle:
-        cpx     #NOISE
-        bne     notNoise
-        and     #<~SEQ_PITCH
-notNoise:
+        lda     seqKinds,x
         sta     chSequences,x
         sta     seqRuns,x
-        ; The arpeggio and pitch sequences move the period, the noise's
-        ; arpeggio its own register.
-        and     #SEQ_ARPEGGIO | SEQ_PITCH
-        beq     noMove
-        cpx     #NOISE
-        beq     noMove
-        lda     chMods,x
-        ora     #MOD_SEQUENCE
-        sta     chMods,x
-        rts
-noMove:
+        jmp     moves
+known:
+        lda     seqKinds,x
+        sta     chSequences,x
+        beq     moves
+        sta     seqRuns,x
+        lda     #0
+        sta     seqArpSum,x
+        ldy     seqReleased,x
+        beq     rewind
+        ; after the last note's release note the loops are worked out again
+        sta     seqReleased,x
+        sta     seqKnown,x
+.repeat ::SEQ_KINDS, kind
+        sta     seqLoopLeft + kind,x
+.endrepeat
+rewind:
+.repeat ::SEQ_KINDS, kind
+        lda     seqBaseLo + kind,x
+        sta     seqStep(kind),x
+        lda     seqBaseHi + kind,x
+        sta     seqStepHi(kind),x
+        lda     seqFirst + kind,x
+        sta     seqLeft + kind,x
+.endrepeat
+moves:
         lda     chMods,x
         and     #<~MOD_SEQUENCE
+        ora     seqMod,x
         sta     chMods,x
         rts
-.endproc
-
-
-.proc seqBoundary0
-        boundaryOf 0, seqStepA
-.endproc
-.proc seqBoundary1
-        boundaryOf 1, seqStepA + 2
-.endproc
-.proc seqBoundary2
-        boundaryOf 2, seqStepB
-.endproc
-.proc seqBoundary3
-        boundaryOf 3, seqStepB + 2
 .endproc
 
 ; One frame of channel X's sequences: each kind that runs plays its step
@@ -325,91 +398,90 @@ runs:
         sta     tmp2
         lsr     tmp2
         bcc     noVolume
-        lda     (seqStepA,x)
+        lda     (seqStep(0),x)
         cpx     #TRIANGLE
-        bne     volume
-        jsr     triangleStep
-        jmp     volumeOn
-volume:
+        beq     triangle
         clc
         adc     #1
         sta     chSeqVolume,x
 volumeOn:
-        advanceKind 0, seqStepA
+        advanceKind 0, noVolume
+triangle:
+        jsr     triangleStep
+        jmp     volumeOn
 noVolume:
         lsr     tmp2
         bcc     noArpeggio
+        ldy     seqArpMode,x
+        bne     arpeggioMode
+        lda     (seqStep(1),x)
+        sta     chSeqArp,x
+arpeggioOn:
+        advanceKind 1, noArpeggio
+arpeggioMode:
         jsr     arpeggioStep
-        advanceKind 1, seqStepA + 2
+        jmp     arpeggioOn
 noArpeggio:
         lsr     tmp2
         bcc     noPitch
-        ; a step up in pitch is a step down in period
-        ldy     #0
-        tya
+        ; a step up in pitch is a step down in period, the offset held
+        ; within -$800 .. $7FF so that no run of steps wraps it round (it
+        ; moves by at most 128 a frame)
+        lda     (seqStep(2),x)
+        eor     #$FF
+        bpl     pitchDown       ; a step below 0: A = its size less 1
         sec
-        sbc     (seqStepB,x)
-        bvs     overflow       ; -(-128): 128 up in pitch
-        bpl     positive
-        dey
-positive:
-        clc
         adc     chSeqPitchLo,x
         sta     chSeqPitchLo,x
-        tya
-        adc     chSeqPitchHi,x
-        jsr     holdPitchOffset
-        advanceKind 2, seqStepB
-        jmp     noPitch
-overflow:
-        clc
+        bcc     borrow
+pitchOn:
+        advanceKind 2, noPitch
+pitchDown:
+        sec
         adc     chSeqPitchLo,x
         sta     chSeqPitchLo,x
+        bcc     pitchOn
         lda     chSeqPitchHi,x
         adc     #0
-        jsr     holdPitchOffset
-        advanceKind 2, seqStepB
+        cmp     #$08
+        bne     pitchHi
+        lda     #$FF            ; at most $7FF
+        sta     chSeqPitchLo,x
+        lda     #$07
+        bne     pitchHi
+borrow:
+        lda     chSeqPitchHi,x
+        sbc     #0
+        cmp     #$F7
+        bne     pitchHi
+        lda     #$01            ; at least -$7FF, once past -$800
+        sta     chSeqPitchLo,x
+        lda     #$F8
+pitchHi:
+        sta     chSeqPitchHi,x
+        jmp     pitchOn
 noPitch:
         lsr     tmp2
         bcc     noDuty
-        lda     (seqStepB + 2,x)
+        lda     (seqStep(3),x)
         and     #$03
         ora     #$80
         sta     chSeqDuty,x
-        advanceKind 3, seqStepB + 2
+        advanceKind 3, noDuty
 noDuty:
         rts
 .endproc
 
-; chSeqPitchHi from A, the offset held within +-$7FF so that no run of
-; steps wraps it round. Keeps X; clobbers A.
-.proc holdPitchOffset
-        cmp     #$08
-        bcc     @store          ; 0 .. $07FF
-        cmp     #$F8
-        bcs     @store          ; -$800 .. -1
-        cmp     #$80
-        bcs     @low
-        lda     #$FF
-        sta     chSeqPitchLo,x
-        lda     #$07
-        bne     @store
-@low:
-        lda     #$01
-        sta     chSeqPitchLo,x
-        lda     #$F8
-@store:
-        sta     chSeqPitchHi,x
-        rts
-.endproc
-
-; The arpeggio's step this frame as semitones added to the note: the step
-; itself, the pitch it names less the note's (fixed), or the sum of the
-; steps so far (relative). On the noise channel the pitch picks the noise
-; period at once. Keeps X; clobbers A, Y, tmp.
+; The arpeggio's step this frame as semitones added to the note, for mode
+; Y (seqArpMode, not 0): the pitch the step names less the note's (fixed),
+; the sum of the steps so far (relative) or the step itself. On the noise
+; channel the pitch picks the noise period at once. Keeps X; clobbers A,
+; Y, tmp.
 .proc arpeggioStep
-        lda     (seqStepA + 2,x)
-        ldy     seqArpMode,x
+        tya
+        and     #<~SEQ_NOISE_ARP
+        tay
+        lda     (seqStep(1),x)
         cpy     #ARP_FIXED
         beq     @fixed
         cpy     #ARP_RELATIVE
@@ -505,26 +577,118 @@ noDuty:
 .endproc
 
 ; A release note on channel X: every kind with a release point goes on at
-; the step after it, to its end. Keeps X; clobbers A.
+; the step after it, to its end. Keeps X; clobbers A, Y, tmp, tmp2.
 .proc sequencesRelease
         lda     seqReleased,x
         beq     release
         rts
 release:
         inc     seqReleased,x
+        lda     chSequences,x
+        and     seqKinds,x
+        sta     tmp2
 .repeat ::SEQ_KINDS, kind
-  .if kind < 2
-        releaseKind kind, seqStepA + 2 * kind
-  .else
-        releaseKind kind, seqStepB + 2 * (kind - 2)
-  .endif
+  .scope
+        lsr     tmp2
+        bcc     skip
+        lda     seqFirst + kind,x
+        cmp     seqLength + kind,x
+        bcs     skip            ; no release point
+        adc     seqBaseLo + kind,x
+        sta     seqStep(kind),x
+        lda     seqBaseHi + kind,x
+        adc     #0
+        sta     seqStepHi(kind),x
+        lda     seqLength + kind,x
+        sec
+        sbc     seqFirst + kind,x
+        sta     seqLeft + kind,x
+        lda     #kind
+        jsr     seqWorkOut
+        lda     seqRuns,x
+        ora     #1 << kind
+        sta     seqRuns,x
+skip:
+  .endscope
 .endrepeat
-done:
         rts
 .endproc
 
-; The song changed under the player (songMoved, host.s): the records of the
-; notes sounding may have moved. Clobbers A, X, Y.
+; The song changed under the player (songMoved, host.s): the looked-up
+; records may have moved. A channel whose note has sequences looks its
+; instrument up again in the new song; each kind still running goes on at
+; the step it had reached (held inside the new record, and before its
+; release point until the release note); a kind the instrument no longer
+; has holds. The other channels look up again at their next note.
+; Clobbers A, X, Y, tmp, tmp2.
 .proc sequencesSongMoved
+        ldx     #0
+channel:
+        lda     chSequences,x
+        bne     sounding
+        lda     #SEQ_NO_INSTRUMENT
+        sta     seqInst,x
+        jmp     next
+sounding:
+        ; the steps reached, kept on the stack meanwhile
+.repeat ::SEQ_KINDS, kind
+        lda     seqStep(kind),x
+        sec
+        sbc     seqBaseLo + kind,x
+        pha
+.endrepeat
+        lda     seqInst,x
+        jsr     seqLookUp
+.repeat ::SEQ_KINDS, kind
+        pla
+        sta     seqLeft + SEQ_KINDS - 1 - kind,x
+.endrepeat
+        lda     seqRuns,x
+        and     seqKinds,x
+        sta     seqRuns,x
+        sta     tmp2
+.repeat ::SEQ_KINDS, kind
+  .scope
+        lsr     tmp2
+        bcc     skip
+        ; the step inside the part played until the next boundary
+        lda     seqReleased,x
+        beq     beforeRelease
+        lda     seqLength + kind,x
+        bne     bound
+beforeRelease:
+        lda     seqFirst + kind,x
+bound:
+        sta     tmp
+        lda     seqLeft + kind,x
+        cmp     tmp
+        bcc     inside
+        ldy     tmp
+        dey
+        tya
+inside:
+        sta     tmp + 1
+        clc
+        adc     seqBaseLo + kind,x
+        sta     seqStep(kind),x
+        lda     seqBaseHi + kind,x
+        adc     #0
+        sta     seqStepHi(kind),x
+        lda     tmp
+        sec
+        sbc     tmp + 1
+        sta     seqLeft + kind,x
+skip:
+  .endscope
+.endrepeat
+next:
+        txa
+        clc
+        adc     #4
+        tax
+        cmp     #4 * CHANNELS
+        beq     done
+        jmp     channel
+done:
         rts
 .endproc

@@ -370,5 +370,53 @@ TEST(HostPosition, AnInstrumentChangedUnderThePlayerIsReadAtTheNextNote) {
     EXPECT_EQ(lastWrite(0x4000), 0xB5);
 }
 
+// A host's edit that moves the sequences under a sounding note: the note
+// plays on through the edited sequence from the step it had reached, held
+// at the end of a shorter one.
+TEST(HostPosition, ASoundingNoteHearsItsEditedSequenceFromItsStep) {
+    struct Case {
+        std::vector<int> edited;
+        std::vector<int> heard;  // the pulse's volume on the frames after the edit
+    };
+    const Case cases[] = {
+        {{15, 14, 13, 12, 11, 10, 9, 8}, {12, 11, 10, 9}},
+        {{9, 7}, {7, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        SongBytes before;
+        before.instruments = {packInstrument(Held)};
+        before.set(0, 0, 0, {40, 1});
+        before.sequences = {{1, 0, {1, 2, 3, 4, 5, 6, 7, 8}}};
+        SongBytes after = before;
+        after.instruments.push_back(packInstrument(Held));  // the records move on
+        after.sequences = {{1, 0, c.edited}};
+        const std::vector<uint8_t> player = readFile(playerFile());
+        ASSERT_FALSE(player.empty());
+        cpu6502::NsfMachine m(programWith(before));
+        ASSERT_TRUE(m.init()) << m.error();
+        auto volumeAfterFrame = [&] {
+            EXPECT_TRUE(m.play()) << m.error();
+            int volume = -1;
+            for (const cpu6502::ApuWrite& w : m.apuWrites()) {
+                if (w.address == 0x4000) {
+                    volume = w.value & 0x0F;
+                }
+            }
+            return volume;
+        };
+        for (int step : {1, 2, 3}) {
+            ASSERT_EQ(volumeAfterFrame(), step);
+        }
+        const std::vector<uint8_t> bytes = after.bytes();
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            m.poke(uint16_t(0x8000 + player.size() + i), bytes[i]);
+        }
+        m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));
+        for (size_t i = 0; i < c.heard.size(); ++i) {
+            EXPECT_EQ(volumeAfterFrame(), c.heard[i]) << "frame " << i << " after the edit";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace playertest
