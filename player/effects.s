@@ -573,15 +573,78 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         jmp     @moved
 @notDown:
         dey
-        bne     @noteSlide
-        jsr     portamento
-        jmp     @unmoved
-@noteSlide:
+        beq     @portamento
         dey
-        beq     @none           ; 4: none
-        jsr     noteSlide       ; 5, 6
-@none:
-        jmp     @unmoved
+        bne     @portamento     ; 5, 6: over once it gets there
+        jmp     @unmoved        ; 4: none
+@portamento:
+        ; toward the target by the speed, stopping there
+        lda     chPeriodLo,x
+        sec
+        sbc     chTargetLo,x
+        sta     tmp
+        lda     chPeriodHi,x
+        sbc     chTargetHi,x
+        bcc     @portaUp        ; period below the target: it rises
+        ora     tmp
+        beq     @portaArrive    ; already there
+        lda     chPeriodLo,x
+        sec
+        sbc     chPitchSpeed,x
+        sta     tmp
+        lda     chPeriodHi,x
+        sbc     #0
+        bcc     @portaArrive    ; below zero: certainly past the target
+        sta     tmp + 1
+        lda     tmp
+        cmp     chTargetLo,x
+        lda     tmp + 1
+        sbc     chTargetHi,x
+        bcc     @portaArrive    ; past the target
+        bcs     @portaStore
+@portaUp:
+        lda     chPeriodLo,x
+        clc
+        adc     chPitchSpeed,x
+        sta     tmp
+        lda     chPeriodHi,x
+        adc     #0
+        sta     tmp + 1
+        lda     chTargetLo,x
+        cmp     tmp
+        lda     chTargetHi,x
+        sbc     tmp + 1
+        bcc     @portaArrive    ; past the target
+@portaStore:
+        lda     tmp
+        sta     chPeriodLo,x
+        lda     tmp + 1
+        sta     chPeriodHi,x
+        lda     chPitchFx,x
+        cmp     #5
+        bcc     @portaMoved
+        lda     tmp             ; a note slide that reaches its target
+        cmp     chTargetLo,x
+        bne     @portaMoved
+        lda     tmp + 1
+        cmp     chTargetHi,x
+        bne     @portaMoved
+        beq     @slideOver
+@portaArrive:
+        lda     chTargetLo,x
+        sta     chPeriodLo,x
+        sta     tmp
+        lda     chTargetHi,x
+        sta     chPeriodHi,x
+        sta     tmp + 1
+        lda     chPitchFx,x
+        cmp     #5
+        bcc     @portaMoved
+@slideOver:
+        lda     #0
+        sta     chPitchFx,x
+@portaMoved:
+        jmp     @moved
 @pitchMods:
         ; chOutLo/Hi: the period moved by arpeggio (and the arpeggio
         ; sequence's semitones), vibrato, fine pitch and the pitch sequence,
@@ -928,77 +991,6 @@ TremoloWave:
 .endrepeat
 .segment "CODE"
 
-; Moves the period toward the target by the speed and stops there.
-; Keeps X and Y; clobbers A, tmp, tmp2.
-.proc portamento
-        lda     chPitchSpeed,x
-        sta     tmp2
-        lda     chPeriodLo,x
-        sec
-        sbc     chTargetLo,x
-        sta     tmp
-        lda     chPeriodHi,x
-        sbc     chTargetHi,x
-        bcc     @up             ; period below the target: it rises
-        ora     tmp
-        beq     @done           ; already there
-        lda     chPeriodLo,x
-        sec
-        sbc     tmp2
-        sta     tmp
-        lda     chPeriodHi,x
-        sbc     #0
-        bcc     @arrive         ; below zero: certainly past the target
-        sta     tmp + 1
-        lda     tmp
-        cmp     chTargetLo,x
-        lda     tmp + 1
-        sbc     chTargetHi,x
-        bcc     @arrive         ; past the target
-        bcs     @store
-@up:
-        lda     chPeriodLo,x
-        clc
-        adc     tmp2
-        sta     tmp
-        lda     chPeriodHi,x
-        adc     #0
-        sta     tmp + 1
-        lda     chTargetLo,x
-        cmp     tmp
-        lda     chTargetHi,x
-        sbc     tmp + 1
-        bcc     @arrive         ; past the target
-@store:
-        lda     tmp
-        sta     chPeriodLo,x
-        lda     tmp + 1
-        sta     chPeriodHi,x
-        rts
-@arrive:
-        lda     chTargetLo,x
-        sta     chPeriodLo,x
-        lda     chTargetHi,x
-        sta     chPeriodHi,x
-@done:
-        rts
-.endproc
-
-; 5xy, 6xy: portamento to the target, over once it gets there.
-; Keeps X; clobbers A, Y, tmp, tmp2.
-.proc noteSlide
-        jsr     portamento
-        lda     chPeriodLo,x
-        cmp     chTargetLo,x
-        bne     @going
-        lda     chPeriodHi,x
-        cmp     chTargetHi,x
-        bne     @going
-        lda     #0
-        sta     chPitchFx,x
-@going:
-        rts
-.endproc
 
 .segment "RODATA"
 
