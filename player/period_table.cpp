@@ -69,14 +69,6 @@ void writeVibrato(std::string& out) {
             appendf(out, "%d%s", value, c == VibratoClasses - 1 ? "\n" : ", ");
         }
     }
-    appendf(out, "VibratoRowLo:\n    .lobytes ");
-    for (int step = 0; step < VibratoSteps; ++step) {
-        appendf(out, "VibratoWave%d%s", step, step == VibratoSteps - 1 ? "\n" : ", ");
-    }
-    appendf(out, "VibratoRowHi:\n    .hibytes ");
-    for (int step = 0; step < VibratoSteps; ++step) {
-        appendf(out, "VibratoWave%d%s", step, step == VibratoSteps - 1 ? "\n" : ", ");
-    }
 }
 
 void writeBytes(std::string& out, const char* label, bool high) {
