@@ -75,7 +75,7 @@ channelBlock seqRuns, seqReleased, seqArpMode, seqArpSum
 ; seqInst: the instrument looked up (SEQ_NO_INSTRUMENT: none since the song
 ; changed); seqKinds: the kinds it has on this channel (bit k); seqMod:
 ; MOD_SEQUENCE when they move the period, else 0; seqKnown: the kinds whose
-; loop is worked out for the note (bit k).
+; loop is worked out for the note (bit k), and SEQ_HI_MOVED.
 channelBlock seqInst, seqKinds, seqMod, seqKnown
 
 SEQ_VOLUME    = 1            ; bits of chSequences and seqRuns, by kind
@@ -85,6 +85,7 @@ SEQ_DUTY      = 8
 SEQ_LOWEST_PITCH = 1
 SEQ_NOISE_ARP = $80          ; seqArpMode on the noise channel
 SEQ_NO_INSTRUMENT = $FF
+SEQ_HI_MOVED  = $80          ; seqKnown: a step pointer left its first step's page
 
 .segment "CODE"
 
@@ -173,19 +174,31 @@ mode:
 none:
 .endmacro
 
-; Kind K's step pointer one step on, or at its boundary back at the loop
-; point or the kind held; then on at `next`. Keeps X; clobbers A, Y, tmp.
-.macro advanceKind K, next
-.local boundary, loop, holdOrNew, hold
+; Kind K's step pointer one step on, going on after it; at its boundary
+; or a page's end on at the code outOfLine K puts out of the way (labels
+; seqBoundaryK and seqCarryK, in the same scope). Keeps X; clobbers A.
+.macro advanceKind K
         dec     seqLeft + K,x
-        beq     boundary
+        beq     .ident(.sprintf("seqBoundary%d", K))
         inc     seqStep(K),x
-        bne     next
+        beq     .ident(.sprintf("seqCarry%d", K))
+.endmacro
+
+; Kind K's boundary (back at the loop point, or the kind held) and its
+; step pointer's carry into the next page, each going on at `next`. Keeps
+; X; clobbers A, Y, tmp.
+.macro outOfLine K, next
+.local loop
+.ident(.sprintf("seqCarry%d", K)):
         inc     seqStepHi(K),x
+        jsr     seqHiMoved
         jmp     next
-boundary:
+.ident(.sprintf("seqBoundary%d", K)):
         lda     seqLoopLeft + K,x
-        beq     holdOrNew
+        bne     loop
+        lda     #K
+        jsr     seqHoldOrNew
+        beq     next
 loop:
         sta     seqLeft + K,x
         lda     seqLoopLo + K,x
@@ -193,19 +206,35 @@ loop:
         lda     seqLoopHi + K,x
         sta     seqStepHi(K),x
         jmp     next
-holdOrNew:
-        lda     seqKnown,x
-        and     #1 << K
-        bne     hold
-        lda     #K
-        jsr     seqWorkOut
-        bne     loop
-hold:
-        lda     seqRuns,x
-        and     #<~(1 << K)
-        sta     seqRuns,x
-        jmp     next
 .endmacro
+
+; A step pointer of channel X has left its first step's page. Keeps X, Y;
+; clobbers A.
+.proc seqHiMoved
+        lda     seqKnown,x
+        ora     #SEQ_HI_MOVED
+        sta     seqKnown,x
+        rts
+.endproc
+
+; Kind A of channel X at a boundary without a loop to go back to: its loop
+; worked out if it is not yet (A: the steps from the loop point, Z clear),
+; else the kind held (Z set). Keeps X; clobbers A, Y, tmp.
+.proc seqHoldOrNew
+        tay
+        lda     seqKnown,x
+        and     SeqKindBit,y
+        bne     hold
+        tya
+        jmp     seqWorkOut
+hold:
+        lda     SeqKindBit,y
+        eor     #$FF
+        and     seqRuns,x
+        sta     seqRuns,x
+        lda     #0
+        rts
+.endproc
 
 ; Kind A's loop on channel X worked out from its record for the part the
 ; note is in (before a release note or after it), the kind marked known:
@@ -371,12 +400,21 @@ known:
 .repeat ::SEQ_KINDS, kind
         sta     seqLoopLeft + kind,x
 .endrepeat
+        lda     #SEQ_HI_MOVED
 rewind:
+        ; A: seqKnown, its SEQ_HI_MOVED bit the only one kept
+        ora     seqKnown,x
+        bpl     pages           ; the step pointers' high bytes are the first steps'
+        and     #<~SEQ_HI_MOVED
+        sta     seqKnown,x
+.repeat ::SEQ_KINDS, kind
+        lda     seqBaseHi + kind,x
+        sta     seqStepHi(kind),x
+.endrepeat
+pages:
 .repeat ::SEQ_KINDS, kind
         lda     seqBaseLo + kind,x
         sta     seqStep(kind),x
-        lda     seqBaseHi + kind,x
-        sta     seqStepHi(kind),x
         lda     seqFirst + kind,x
         sta     seqLeft + kind,x
 .endrepeat
@@ -394,6 +432,15 @@ moves:
         lda     seqRuns,x
         bne     runs
         rts
+        ; out of the way of the steps, within a branch of them
+        outOfLine 0, noVolume
+        outOfLine 1, noArpeggio
+triangle:
+        jsr     triangleStep
+        jmp     volumeOn
+arpeggioMode:
+        jsr     arpeggioStep
+        jmp     arpeggioOn
 runs:
         sta     tmp2
         lsr     tmp2
@@ -405,10 +452,7 @@ runs:
         adc     #1
         sta     chSeqVolume,x
 volumeOn:
-        advanceKind 0, noVolume
-triangle:
-        jsr     triangleStep
-        jmp     volumeOn
+        advanceKind 0
 noVolume:
         lsr     tmp2
         bcc     noArpeggio
@@ -417,10 +461,7 @@ noVolume:
         lda     (seqStep(1),x)
         sta     chSeqArp,x
 arpeggioOn:
-        advanceKind 1, noArpeggio
-arpeggioMode:
-        jsr     arpeggioStep
-        jmp     arpeggioOn
+        advanceKind 1
 noArpeggio:
         lsr     tmp2
         bcc     noPitch
@@ -435,7 +476,17 @@ noArpeggio:
         sta     chSeqPitchLo,x
         bcc     borrow
 pitchOn:
-        advanceKind 2, noPitch
+        advanceKind 2
+noPitch:
+        lsr     tmp2
+        bcc     noDuty
+        lda     (seqStep(3),x)
+        and     #$03
+        ora     #$80
+        sta     chSeqDuty,x
+        advanceKind 3
+noDuty:
+        rts
 pitchDown:
         sec
         adc     chSeqPitchLo,x
@@ -460,16 +511,8 @@ borrow:
 pitchHi:
         sta     chSeqPitchHi,x
         jmp     pitchOn
-noPitch:
-        lsr     tmp2
-        bcc     noDuty
-        lda     (seqStep(3),x)
-        and     #$03
-        ora     #$80
-        sta     chSeqDuty,x
-        advanceKind 3, noDuty
-noDuty:
-        rts
+        outOfLine 2, noPitch
+        outOfLine 3, noDuty
 .endproc
 
 ; The arpeggio's step this frame as semitones added to the note, for mode
@@ -584,6 +627,9 @@ noDuty:
         rts
 release:
         inc     seqReleased,x
+        lda     seqKnown,x
+        ora     #SEQ_HI_MOVED   ; the steps after the release may lie on another page
+        sta     seqKnown,x
         lda     chSequences,x
         and     seqKinds,x
         sta     tmp2
@@ -643,6 +689,8 @@ sounding:
         pla
         sta     seqLeft + SEQ_KINDS - 1 - kind,x
 .endrepeat
+        lda     #SEQ_HI_MOVED   ; the steps reached may lie on another page
+        sta     seqKnown,x
         lda     seqRuns,x
         and     seqKinds,x
         sta     seqRuns,x
