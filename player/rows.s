@@ -203,7 +203,7 @@ MAX_CHUNKS = 4
 ; The row after the last of the same entry steps the pointers on; any other
 ; row is found from the order list: an entry past the song's end goes on at
 ; entry 0, an entry naming a pattern the file does not hold plays as empty
-; rows. Sets the playing position for the host. Clobbers A, Y, tmp, tmp2.
+; rows. Sets the playing position for the host. Clobbers A, X, Y, tmp.
 .proc seekRow
         lda     row
         sta     playingRow
@@ -249,8 +249,21 @@ MAX_CHUNKS = 4
         bcs     @empty
         asl
         tay
-        ; row x 12 = (row x 3) x 4
-        lda     row
+        ; the pattern's first cell, from the song's first byte
+        clc
+        lda     (offsetPtr),y
+        adc     #<SongData
+        sta     rowPtr
+        iny
+        lda     (offsetPtr),y
+        adc     #>SongData
+        sta     rowPtr + 1
+        lda     #0
+        sta     rowEmpty
+        ldx     row
+        beq     @atRow          ; a new entry starts at row 0
+        ; + row x 12 = (row x 3) x 4
+        txa
         asl
         adc     row
         sta     tmp
@@ -262,21 +275,12 @@ MAX_CHUNKS = 4
         sta     tmp + 1
         lda     tmp
         clc
-        adc     (offsetPtr),y
-        sta     tmp
-        iny
-        lda     tmp + 1
-        adc     (offsetPtr),y
-        sta     tmp + 1
-        lda     tmp
-        clc
-        adc     #<SongData
+        adc     rowPtr
         sta     rowPtr
         lda     tmp + 1
-        adc     #>SongData
+        adc     rowPtr + 1
         sta     rowPtr + 1
-        lda     #0
-        sta     rowEmpty
+@atRow:
         lda     celxOk
         beq     @noExtras
         dey
@@ -289,7 +293,7 @@ MAX_CHUNKS = 4
         sta     extraPtr + 1
         ora     extraPtr
         beq     @noExtras
-        lda     row
+        txa
         asl
         asl
         adc     extraPtr
