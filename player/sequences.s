@@ -226,7 +226,16 @@ loop:
         and     SeqKindBit,y
         bne     hold
         tya
-        jmp     seqWorkOut
+        pha
+        jsr     seqWorkOut
+        beq     new
+        tay
+        pla
+        tya                     ; Z clear
+        rts
+new:
+        pla                     ; a loop that holds
+        tay
 hold:
         lda     SeqKindBit,y
         eor     #$FF
