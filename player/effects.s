@@ -50,6 +50,10 @@ EffectPhases:
 handlerTable EffectSetUp, fxNone, fxPitchPlace, fxPitchPlace, fxPitchPlace, fxNone, fxNoteSlidePlace, fxNoteSlidePlace, fxTremolo, fxArpeggio, fxNone, fxNone, fxNone, fxNone, fxNone, fxExtended, fxNone
 handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxVibrato, fxNoteSlide, fxNoteSlide, fxNone, fxNone, fxDuty, fxVolumeSlide, fxJump, fxVolume, fxBreak, fxNone, fxSpeed
 
+.segment "BSS"
+; chVibBase: VibratoBase at the 4xy's depth.
+channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
+
 .segment "CODE"
 
 ; Calls the set-up or the row action of digit Y: the handler returns to the
@@ -195,6 +199,11 @@ handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxVibrato, fxNoteSlide, 
         lsr
         lsr
         sta     chVibSpeed,x
+        lda     cellParam
+        and     #$0F
+        tay
+        lda     VibratoBase,y
+        sta     chVibBase,x
         lda     chMods,x
         ora     #MOD_VIBRATO
         sta     chMods,x
@@ -511,10 +520,17 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         sta     chOutLo,x
         lda     tmp + 1
         sta     chOutHi,x
-        jsr     writePeriodAlways
         cpx     #TRIANGLE
-        beq     @triangle
+        beq     @startTriangle
+        lda     tmp             ; writePeriodAlways in place
+        sta     $4002,x
+        lda     tmp + 1
+        sta     chLastHi,x
+        ora     chReg3,x
+        sta     $4003,x
         jmp     updateVolume
+@startTriangle:
+        jsr     writePeriodAlways
 @triangle:
         lda     chFramesLeft,x
         beq     @done
@@ -745,10 +761,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         ; chVibClass from the note's pitch and the vibrato's depth: the row
         ; of VibratoWave whose amplitude is depth/16 of a semitone at that
         ; pitch
-        lda     chVibrato,x
-        and     #$0F
-        tay
-        lda     VibratoBase,y
+        lda     chVibBase,x
         sec
         sbc     chPitch,x
         bcs     @someClass
