@@ -103,6 +103,8 @@ SEQ_HI_MOVED  = $80          ; seqKnown: a step pointer left its first step's pa
   .endif
 .endmacro
 
+SEQ_HEADER    = 256 - SEQ_RECORD_HEADER_BYTES  ; (tmp),y reads the record's header
+
 ; Kind K of instrument (seqEntry) on channel X: its record's fields, its
 ; step pointer at the first step with the steps to the first boundary, its
 ; loop not worked out; the kind's bit set in tmp2 when it has steps. Keeps
@@ -123,18 +125,21 @@ SEQ_HI_MOVED  = $80          ; seqKnown: a step pointer left its first step's pa
         dey
         lda     (seqEntry),y
         clc
-        adc     #<SongData
-        sta     tmp             ; (tmp): the record
+        adc     #<(SongData + SEQ_RECORD_HEADER_BYTES)
+        sta     seqBaseLo + K,x ; the first step
+        sta     seqStep(K),x
+        sta     tmp
         lda     tmp + 1
-        adc     #>SongData
-        sta     tmp + 1
-  .if K > 0
-        ldy     #0
-  .endif
+        adc     #>(SongData + SEQ_RECORD_HEADER_BYTES)
+        sta     seqBaseHi + K,x
+        sta     seqStepHi(K),x
+        sbc     #0              ; C clear: the song ends below $10000
+        sta     tmp + 1         ; (tmp) + SEQ_HEADER: the record
+        ldy     #SEQ_HEADER
         lda     (tmp),y         ; length
         noneIf0 K, none
         sta     seqLength + K,x
-        ldy     #2
+        ldy     #SEQ_HEADER + 2
         lda     (tmp),y         ; release: with steps before and after it
         beq     noRelease
         cmp     seqLength + K,x
@@ -143,15 +148,6 @@ noRelease:
         lda     seqLength + K,x
 :       sta     seqFirst + K,x  ; the steps before the release come first
         sta     seqLeft + K,x
-        lda     tmp
-        clc
-        adc     #SEQ_RECORD_HEADER_BYTES
-        sta     seqBaseLo + K,x
-        sta     seqStep(K),x
-        lda     tmp + 1
-        adc     #0
-        sta     seqBaseHi + K,x
-        sta     seqStepHi(K),x
         lda     #0
         sta     seqLoopLeft + K,x
   .if K = 1
