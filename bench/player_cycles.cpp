@@ -8,10 +8,14 @@
 // worst cases put a new note and the same effect on all four channels on every
 // row at speed 1, and a hill climb searches for the heaviest frame; the random
 // songs, the notes-only worst case and the search run again with four looping
-// sequences on every instrument. Prints its figures; the player is found
-// beside this program unless named. With --songs, each song measured is also
-// written to DIR as a song file (its name as printed, random ones numbered),
-// for vbxtool cost and the cost page to be read against these figures.
+// sequences on every instrument. Ten songs as musicians write them (every
+// effect and sequence on the four channels, lasting effects stopped as songs
+// stop them) give the figures of music beside those of the random songs, in
+// which every lasting effect, once on, stays on. Prints its figures; the
+// player is found beside this program unless named. With --songs, each song
+// measured is also written to DIR as a song file (its name as printed, random
+// ones numbered), for vbxtool cost and the cost page to be read against these
+// figures.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -273,6 +277,97 @@ std::vector<uint8_t> everyEffectSong() {
     return encoded();
 }
 
+// An instrument's sequence from its steps, loop and release point.
+void setSequence(int instrument, int kind, const std::vector<int>& steps, int loop, int release,
+                 int mode = vorbix::ArpeggioAbsolute) {
+    vorbix::Sequence& sequence = vorbix::gSong.sequences[instrument - 1][kind];
+    sequence = {};
+    sequence.length = uint8_t(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        sequence.steps[i] = int8_t(steps[i]);
+    }
+    sequence.loop = uint8_t(loop);
+    sequence.release = uint8_t(release);
+    sequence.mode = uint8_t(mode);
+}
+
+// A song as a musician writes one, using every effect digit and all four
+// kinds of sequence on the four channels at `speed`: a lead with vibrato,
+// portamento, fine pitch and release notes over a plucked volume and duty
+// sequence; chords from an arpeggio sequence and 8xy with duty changes,
+// volume slides and Cxx; a triangle bass with a pitch sequence, slides, note
+// slides and cuts; drums on the noise channel from volume, fixed-arpeggio and
+// duty sequences, with tremolo and delays. Lasting effects are stopped
+// (x00) as songs stop them. Eight patterns, chosen at random within those
+// roles, played in order.
+std::vector<uint8_t> musicianSong(int speed, std::mt19937& random) {
+    using vorbix::SequenceNoPoint;
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    vorbix::resetProgramState();
+    setInstrument(1, 2, 1, 1, 15);
+    setInstrument(2, 1, 1, 1, 12);
+    setInstrument(3, 0, 1, 1, 15);
+    setInstrument(4, 0, 1, 1, 15);
+    setSequence(1, vorbix::SequenceVolume, {15, 14, 12, 10, 9, 8, 6, 4, 2, 0}, 3, 6);
+    setSequence(1, vorbix::SequenceDuty, {2, 2, 1}, SequenceNoPoint, SequenceNoPoint);
+    setSequence(1, vorbix::SequenceArpeggio, {12, 0}, SequenceNoPoint, SequenceNoPoint);
+    setSequence(2, vorbix::SequenceArpeggio, {0, 0, 4, 4, 7, 7}, 0, SequenceNoPoint);
+    setSequence(2, vorbix::SequenceVolume, {12, 10, 8, 6, 5}, SequenceNoPoint, SequenceNoPoint);
+    setSequence(3, vorbix::SequencePitch, {0, 0, 1, 0, -1}, 0, SequenceNoPoint);
+    setSequence(4, vorbix::SequenceVolume, {15, 10, 6, 3, 1, 0}, SequenceNoPoint, SequenceNoPoint);
+    setSequence(4, vorbix::SequenceArpeggio, {40, 30, 28}, SequenceNoPoint, SequenceNoPoint,
+                vorbix::ArpeggioFixed);
+    setSequence(4, vorbix::SequenceDuty, {1, 0}, SequenceNoPoint, SequenceNoPoint);
+    const int patterns = 8;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        const int key = 25 + pick(12);
+        for (int row = 0; row < vorbix::PatternRowCount; ++row) {
+            // Lead: a note every two or four rows, its effects now and then.
+            if (row % (pick(2) == 0 ? 2 : 4) == 0) {
+                const int lead[][2] = {{4, 0x46},   {4, 0}, {3, 0x20}, {3, 0},      {0xE, 0x5A},
+                                       {0xE, 0x58}, {0, 0}, {0, 0},    {0xA, 0x02}, {0xC, 0x0C}};
+                const int* e = lead[pick(10)];
+                const bool release = pick(6) == 0;
+                setCell(pattern, row, 0, release ? 0 : key + 12 + pick(12), 1, e[0], e[1]);
+                if (release) {
+                    vorbix::cellAt(pattern, row, 0).note = vorbix::NoteRelease;
+                    vorbix::cellAt(pattern, row, 0).octave = 0;
+                }
+            }
+            // Chords: every four rows, the arpeggio sequence or 8xy.
+            if (row % 4 == 0) {
+                const int chords[][2] = {{0, 0},      {8, 0x37}, {8, 0},      {9, 1},    {9, 2},
+                                         {0xA, 0x01}, {0xA, 0},  {0xC, 0x08}, {7, 0x42}, {7, 0}};
+                const int* e = chords[pick(10)];
+                setCell(pattern, row, 1, key + pick(7), 2, e[0], e[1]);
+            }
+            // Bass: every two rows, slides and cuts.
+            if (row % 2 == 0) {
+                const int bass[][2] = {{0, 0}, {0, 0},    {1, 0x04}, {1, 0},      {2, 0x04},
+                                       {2, 0}, {5, 0x37}, {6, 0x35}, {0xE, 0xC3}, {0xE, 0xC0}};
+                const int* e = bass[pick(10)];
+                setCell(pattern, row, 2, key - 12 + pick(12), 3, e[0], e[1]);
+            }
+            // Drums: a hit every row or two, a delayed one now and then.
+            if (row % (pick(3) == 0 ? 1 : 2) == 0) {
+                const int drums[][2] = {{0, 0}, {0, 0},      {0, 0},    {9, 1},
+                                        {9, 0}, {0xE, 0xD2}, {7, 0x24}, {7, 0}};
+                const int* e = drums[pick(8)];
+                setCell(pattern, row, 3, 20 + pick(16), 4, e[0], e[1]);
+            }
+        }
+        if (pattern == patterns - 1) {
+            setCell(pattern, 63, 3, 0, 0, 0xB, 0);
+        }
+    }
+    setCell(0, 0, 3, 20, 4, 0xF, speed);
+    vorbix::gSong.songLength = patterns;
+    for (int i = 0; i < patterns; ++i) {
+        vorbix::gSong.orderList[i] = uint8_t(i);
+    }
+    return encoded();
+}
+
 // The worst frame of one pass and a loop of a song of one pattern at speed 1.
 uint64_t worstFrame(const std::vector<uint8_t>& player, const std::vector<uint8_t>& song) {
     std::vector<uint8_t> program = player;
@@ -469,6 +564,17 @@ int main(int argc, char** argv) {
     }
     worstAll.add(every);
     print("worst case: every effect on four channels, notes", every);
+    Figures musician;
+    for (int speed : {3, 6}) {
+        std::mt19937 songRandom{uint32_t(speed)};
+        for (int s = 0; s < 5; ++s) {
+            if (!measure(player, musicianSong(speed, songRandom), musician,
+                         "a musician's song, speed " + std::to_string(speed) + " " +
+                             std::to_string(s))) {
+                return 1;
+            }
+        }
+    }
     uint64_t climbed = 0;
     const std::vector<uint8_t> climbSong = climbToTheWorstFrame(player, 400, false, climbed);
     Figures searched;
@@ -484,6 +590,7 @@ int main(int argc, char** argv) {
     }
     worstAll.add(searchedSequences);
     print("the same, four sequences on every instrument", searchedSequences);
+    print("songs as musicians write them, every effect and sequence (10)", musician);
     std::printf(
         "goals: average under 1500 (random songs %s), maximum under 3000 (%s)\n",
         std::max(randomFigures.average(), sequenceFigures.average()) < 1500 ? "met" : "MISSED",
