@@ -11,12 +11,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-5}
 . "$(dirname "$0")/../scripts/xvfb_session.sh"
-if missing=$(xvfbMissingTool Xvfb xdotool); then
-  echo "exit_time: $missing is not installed (scripts/install-deps.sh)"
-  exit 1
-fi
-[ -x "$build/vorbix" ] || { echo "exit_time: no $build/vorbix; build first"; exit 1; }
-xvfbOpen || { echo "exit_time: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+xvfbEditorSession exit_time "$build"
 cd "$work"
 
 now() { date +%s.%N; }

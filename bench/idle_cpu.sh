@@ -9,12 +9,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=10
 . "$(dirname "$0")/../scripts/xvfb_session.sh"
-if missing=$(xvfbMissingTool Xvfb xdotool); then
-  echo "idle_cpu: $missing is not installed (scripts/install-deps.sh)"
-  exit 1
-fi
-[ -x "$build/vorbix" ] || { echo "idle_cpu: no $build/vorbix; build first"; exit 1; }
-xvfbOpen || { echo "idle_cpu: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+xvfbEditorSession idle_cpu "$build"
 
 # CPU time of a process (user + system) in clock ticks.
 cputicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

@@ -19,12 +19,7 @@ build=$(cd "${1:-build}" && pwd)
 session=${2:-60}
 seconds=10
 . "$(dirname "$0")/../scripts/xvfb_session.sh"
-if missing=$(xvfbMissingTool Xvfb xdotool); then
-  echo "playback_load: $missing is not installed (scripts/install-deps.sh)"
-  exit 1
-fi
-[ -x "$build/vorbix" ] || { echo "playback_load: no $build/vorbix; build first"; exit 1; }
-xvfbOpen || { echo "playback_load: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+xvfbEditorSession playback_load "$build"
 
 cputicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }'; }

@@ -21,12 +21,7 @@ build=$(cd "${1:-build}" && pwd)
 count=${2:-300}
 gap=0.03
 . "$(dirname "$0")/../scripts/xvfb_session.sh"
-if missing=$(xvfbMissingTool Xvfb xdotool); then
-  echo "window_memory: $missing is not installed (scripts/install-deps.sh)"
-  exit 1
-fi
-[ -x "$build/vorbix" ] || { echo "window_memory: no $build/vorbix; build first"; exit 1; }
-xvfbOpen || { echo "window_memory: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+xvfbEditorSession window_memory "$build"
 cd "$work"
 cp "$build/playvbx.prg" .
 

@@ -446,6 +446,16 @@ channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
 VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 
 
+; tmp / A: the period plus the pitch effect's speed, low byte and high byte.
+.macro periodPlusSpeed
+        lda     chPeriodLo,x
+        clc
+        adc     chPitchSpeed,x
+        sta     tmp
+        lda     chPeriodHi,x
+        adc     #0
+.endmacro
+
 ; One frame of channel X after its row's cells: a delayed note starts when
 ; its frame comes, the sequences step, an EC cut counts down, the pitch
 ; effect in the slides' place moves the period, arpeggio, vibrato, fine pitch
@@ -552,36 +562,27 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         lda     chPeriodHi,x
         sbc     #0
         bcc     @upClamp
-        bne     @upStore
+        bne     @slid
         ldy     tmp
         cpy     #MIN_PERIOD
-        bcs     @upStore        ; A: 0
+        bcs     @slid           ; A: 0
 @upClamp:
         lda     #MIN_PERIOD
         sta     tmp
         lda     #0
-@upStore:
-        sta     chPeriodHi,x
-        sta     tmp + 1
-        lda     tmp
-        sta     chPeriodLo,x
-        jmp     @moved
+        beq     @slid
 @notUp:
         dey
         bne     @notDown
         ; slide down: the period rises by the speed, not above MAX_PERIOD
-        lda     chPeriodLo,x
-        clc
-        adc     chPitchSpeed,x
-        sta     tmp
-        lda     chPeriodHi,x
-        adc     #0
+        periodPlusSpeed
         cmp     #>(MAX_PERIOD + 1)
-        bcc     @downStore
+        bcc     @slid
         lda     #<MAX_PERIOD
         sta     tmp
         lda     #>MAX_PERIOD
-@downStore:
+@slid:
+        ; the slid period, high byte in A
         sta     chPeriodHi,x
         sta     tmp + 1
         lda     tmp
@@ -619,12 +620,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         bcc     @portaArrive    ; past the target
         bcs     @portaStore
 @portaUp:
-        lda     chPeriodLo,x
-        clc
-        adc     chPitchSpeed,x
-        sta     tmp
-        lda     chPeriodHi,x
-        adc     #0
+        periodPlusSpeed
         sta     tmp + 1
         lda     chTargetLo,x
         cmp     tmp

@@ -316,6 +316,17 @@ MAX_CHUNKS = 4
         rts
 .endproc
 
+; A: the effect digit the first form's code in cellCommand stands for.
+; Clobbers Y.
+.macro firstFormDigit
+        lda     cellCommand
+  .repeat ::FX_SHIFT
+        lsr
+  .endrepeat
+        tay
+        lda     EffectOfCode,y
+.endmacro
+
 ; Channel c's cell of the row into cellNote/cellCommand/cellParam (and
 ; cellExtra, from the pattern's CELX block, where `extras` is 1), then played
 ; with X = 4c and its effect digit: the CELX byte's where the pattern has a
@@ -339,12 +350,7 @@ MAX_CHUNKS = 4
         sta     cellExtra
         and     #EXTRA_EFFECT_MASK
   .else
-        lda     cellCommand
-    .repeat ::FX_SHIFT
-        lsr
-    .endrepeat
-        tay
-        lda     EffectOfCode,y
+        firstFormDigit
   .endif
         jsr     playCellDigit
 .endmacro
@@ -404,12 +410,7 @@ MAX_CHUNKS = 4
         and     #EXTRA_EFFECT_MASK
         jmp     playCellDigit
 @firstForm:
-        lda     cellCommand
-.repeat ::FX_SHIFT
-        lsr
-.endrepeat
-        tay
-        lda     EffectOfCode,y
+        firstFormDigit
         ; falls through to playCellDigit
 .endproc
 

@@ -8,6 +8,10 @@
 #                     Returns 1 (with the server's words in $work/xvfb.log)
 #                     when Xvfb does not start within 10 s.
 #   xvfbMissingTool TOOL...   prints the first tool that is not installed.
+#   xvfbEditorSession NAME BUILD   for a script NAME that runs BUILD/vorbix:
+#                     exits with one line when Xvfb or xdotool is missing,
+#                     the editor is not built or Xvfb does not start; else
+#                     as xvfbOpen.
 
 xvfbMissingTool() {
   local tool
@@ -43,4 +47,14 @@ xvfbOpen() {
   done
   [ -s "$work/display" ] || return 1
   export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+xvfbEditorSession() {
+  local name=$1 build=$2 missing
+  if missing=$(xvfbMissingTool Xvfb xdotool); then
+    echo "$name: $missing is not installed (scripts/install-deps.sh)"
+    exit 1
+  fi
+  [ -x "$build/vorbix" ] || { echo "$name: no $build/vorbix; build first"; exit 1; }
+  xvfbOpen || { echo "$name: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
 }
