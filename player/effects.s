@@ -150,10 +150,7 @@ channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
 ; slide's target): the vibrato's class and the arpeggio's steps follow it,
 ; worked out on the first frame that needs them. Keeps X and Y; clobbers A.
 .proc pitchChanged
-        lda     #0
-        sta     chArpValid,x
-        lda     #VIB_CLASS_UNKNOWN
-        sta     chVibClass,x
+        notePitchChanged        ; rows.s
         rts
 .endproc
 

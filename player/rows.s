@@ -479,6 +479,16 @@ MAX_CHUNKS = 4
         rts
 .endproc
 
+; The note's pitch chPitch has changed (a new note, a glide's or a note
+; slide's target): the arpeggio's steps and the vibrato's class are worked
+; out again when first needed. Keeps X and Y; clobbers A.
+.macro notePitchChanged
+        lda     #0
+        sta     chArpValid,x
+        lda     #VIB_CLASS_UNKNOWN
+        sta     chVibClass,x
+.endmacro
+
 ; Starts the note cellNote on channel X with its remembered instrument.
 ; The instrument's bytes are read again only when it is not the one the
 ; channel's last note had (chLoaded). Keeps X; clobbers A, Y.
@@ -502,15 +512,21 @@ MAX_CHUNKS = 4
         lda     SongData + HDR_SIZE - 3,y
         sta     chReg0,x
         lda     SongData + HDR_SIZE - 2,y
+        bmi     @sweepOn
+        ; Sweep off with negate set: without negate the sweep unit mutes
+        ; periods of $400 and more even while disabled.
+        lda     #$08
+@sweepOn:
         sta     chReg1,x
         lda     SongData + HDR_SIZE - 1,y
         and     #$F8
         sta     chReg3,x
         jmp     @read
 @noInstrument:
+        lda     #$08            ; sweep off, as above
+        sta     chReg1,x
         lda     #0
         sta     chReg0,x
-        sta     chReg1,x
         sta     chReg3,x
 @read:
         cpx     #TRIANGLE
@@ -549,10 +565,16 @@ MAX_CHUNKS = 4
         sta     chActive,x
         lda     cellNote
         sta     chPitch,x
+        ; After a note without sequences, in a song without them, there is
+        ; nothing for the sequences to start.
+        lda     chSequences,x
+        ora     seqTableOk
+        beq     @noSequences
         jsr     sequencesNoteStart
+@noSequences:
         cpx     #NOISE
         beq     @noise
-        jsr     pitchChanged
+        notePitchChanged
         ldy     cellNote
         lda     PeriodLo - 1,y
         sta     chPeriodLo,x
@@ -568,11 +590,6 @@ MAX_CHUNKS = 4
         cpx     #TRIANGLE
         beq     @triangle
         lda     chReg1,x
-        bmi     @sweep
-        ; Sweep off with negate set: without negate the sweep unit mutes
-        ; periods of $400 and more even while disabled.
-        lda     #$08
-@sweep:
         sta     $4001,x
         rts
 @triangle:
