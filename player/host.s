@@ -97,7 +97,7 @@ nmi:
         lda     #ROWS - 1
 @rowInRange:
         sta     row
-        jsr     rowsSongMoved   ; the song's parts found, nothing of them kept
+        jsr     songMoved       ; the song's parts found, its instruments' sequences
         lda     SongData + HDR_SPEED
         bne     @speedSet
         lda     #6

@@ -19,10 +19,11 @@
 ; triangle's volume step (0 silent, else sounding) and the noise channel's
 ; arpeggio ($400E's period) are written here, as no other part does them.
 ;
-; What a note's instrument has is looked up in the song (SEQS chunk) when
-; the channel's last note had another instrument, and kept for the channel
-; until the song changes: each kind's first step, length and steps to its
-; first boundary (its release point, else its end). A note of the same
+; What every instrument has is looked up in the song (SEQS chunk) once, at
+; init and when the song changes, into the instrument table: each kind's
+; first step, length and steps to its first boundary (its release point,
+; else its end). A note whose instrument the channel's last note did not
+; have copies its instrument's row to the channel; a note of the same
 ; instrument only rewinds to the first steps. Each frame a kind that still
 ; runs plays the step its pointer is at and counts down the steps left
 ; before its next boundary: the release point (before a release note) or
@@ -78,6 +79,22 @@ channelBlock seqRuns, seqReleased, seqArpMode, seqArpSum
 ; loop is worked out for the note (bit k), and SEQ_HI_MOVED.
 channelBlock seqInst, seqKinds, seqMod, seqKnown
 
+; The instrument table (seqBuildTable): per kind a row of SEQ_TABLE_ROW
+; bytes indexed by the instrument, 1..MAX_INSTRUMENTS: its record's first
+; step, its length and the steps to its first boundary (0 when it has none).
+SEQ_TABLE_ROW = 32
+.segment "SEQTABLE"
+seqTBaseLo:   .res SEQ_TABLE_ROW * SEQ_KINDS
+seqTBaseHi:   .res SEQ_TABLE_ROW * SEQ_KINDS
+seqTLength:   .res SEQ_TABLE_ROW * SEQ_KINDS
+seqTFirst:    .res SEQ_TABLE_ROW * SEQ_KINDS
+.segment "BSS"
+; By instrument: its kinds (bit k), its arpeggio's ArpeggioMode (0 for the
+; step itself).
+seqTKinds:    .res SEQ_TABLE_ROW
+seqTArpMode:  .res SEQ_TABLE_ROW
+.assert SEQ_TABLE_ROW > MAX_INSTRUMENTS, error, "an instrument's row is too short"
+
 SEQ_VOLUME    = 1            ; bits of chSequences and seqRuns, by kind
 SEQ_ARPEGGIO  = 2
 SEQ_PITCH     = 4
@@ -105,51 +122,39 @@ SEQ_HI_MOVED  = $80          ; seqKnown: a step pointer left its first step's pa
 
 SEQ_HEADER    = 256 - SEQ_RECORD_HEADER_BYTES  ; (tmp),y reads the record's header
 
-; Kind K of instrument (seqEntry) on channel X: its record's fields, its
-; step pointer at the first step with the steps to the first boundary, its
-; loop not worked out; the kind's bit set in tmp2 when it has steps. Keeps
-; X; clobbers A, Y, tmp.
-.macro lookUpKind K
-.local none, noRelease, mode
-  .if K = 2
-        cpx     #NOISE          ; the noise channel has no period to move
-        beq     none
-  .elseif K = 3
-        cpx     #TRIANGLE       ; the triangle has no duty
-        beq     none
-  .endif
+; Kind K of instrument X's sequences (entries at seqEntry) into the
+; instrument table: its record's first step, length and steps to its first
+; boundary, all 0 when it has no steps; the kind's bit set in seqTKinds and
+; the arpeggio's mode in seqTArpMode. Keeps X; clobbers A, Y, tmp.
+.macro buildKind K
+.local none, noRelease, mode, done
         ldy     #2 * K + 1
         lda     (seqEntry),y    ; the offset's high byte: 0 for none (no
-        noneIf0 K, none         ; record lies in the first 256 bytes)
+        beq     none            ; record lies in the first 256 bytes)
         sta     tmp + 1
         dey
         lda     (seqEntry),y
         clc
         adc     #<(SongData + SEQ_RECORD_HEADER_BYTES)
-        sta     seqBaseLo + K,x ; the first step
-        sta     seqStep(K),x
+        sta     seqTBaseLo + SEQ_TABLE_ROW * K,x ; the first step
         sta     tmp
         lda     tmp + 1
         adc     #>(SongData + SEQ_RECORD_HEADER_BYTES)
-        sta     seqBaseHi + K,x
-        sta     seqStepHi(K),x
+        sta     seqTBaseHi + SEQ_TABLE_ROW * K,x
         sbc     #0              ; C clear: the song ends below $10000
         sta     tmp + 1         ; (tmp) + SEQ_HEADER: the record
         ldy     #SEQ_HEADER
         lda     (tmp),y         ; length
-        noneIf0 K, none
-        sta     seqLength + K,x
+        beq     none
+        sta     seqTLength + SEQ_TABLE_ROW * K,x
         ldy     #SEQ_HEADER + 2
         lda     (tmp),y         ; release: with steps before and after it
         beq     noRelease
-        cmp     seqLength + K,x
+        cmp     seqTLength + SEQ_TABLE_ROW * K,x
         bcc     :+
 noRelease:
-        lda     seqLength + K,x
-:       sta     seqFirst + K,x  ; the steps before the release come first
-        sta     seqLeft + K,x
-        lda     #0
-        sta     seqLoopLeft + K,x
+        lda     seqTLength + SEQ_TABLE_ROW * K,x
+:       sta     seqTFirst + SEQ_TABLE_ROW * K,x ; the steps before the release come first
   .if K = 1
         iny
         lda     (tmp),y         ; the arpeggio's mode
@@ -159,16 +164,55 @@ noRelease:
         beq     mode
         lda     #0              ; any other: the step itself
 mode:
-        cpx     #NOISE
-        bne     :+
-        ora     #SEQ_NOISE_ARP
-:       sta     seqArpMode,x
+        sta     seqTArpMode,x
   .endif
-        lda     tmp2
+        lda     seqTKinds,x
         ora     #1 << K
-        sta     tmp2
+        sta     seqTKinds,x
+        jmp     done
 none:
+        lda     #0
+        sta     seqTBaseLo + SEQ_TABLE_ROW * K,x
+        sta     seqTBaseHi + SEQ_TABLE_ROW * K,x
+        sta     seqTLength + SEQ_TABLE_ROW * K,x
+        sta     seqTFirst + SEQ_TABLE_ROW * K,x
+done:
 .endmacro
+
+; The instrument table built from the song's SEQS chunk: every instrument's
+; kinds, their records' fields and the arpeggio's mode, looked up once for
+; the song. Clobbers A, X, Y, tmp.
+.proc seqBuildTable
+        lda     seqTableOk
+        bne     build
+        rts
+build:
+        lda     seqTable
+        sta     seqEntry
+        lda     seqTable + 1
+        sta     seqEntry + 1
+        ldx     #1
+instrument:
+        ; instrument n's entries at seqTable + 8n
+        lda     seqEntry
+        clc
+        adc     #2 * SEQ_KINDS
+        sta     seqEntry
+        bcc     :+
+        inc     seqEntry + 1
+:       lda     #0
+        sta     seqTKinds,x
+        sta     seqTArpMode,x
+.repeat ::SEQ_KINDS, kind
+        buildKind kind
+.endrepeat
+        inx
+        cpx     #MAX_INSTRUMENTS + 1
+        beq     done
+        jmp     instrument
+done:
+        rts
+.endproc
 
 ; Kind K's step pointer one step on, going on after it; at its boundary
 ; or a page's end on at the code outOfLine K puts out of the way (labels
@@ -313,52 +357,69 @@ hold:
 SeqKindBit:
         .byte   1, 2, 4, 8
 
-; Instrument A's sequences on channel X looked up (seqInst, seqKinds,
-; seqMod, the kinds' fields), each kind's step pointer at its first step.
-; Keeps X; clobbers A, Y, tmp, tmp2.
+; Instrument A's sequences on channel X taken from the instrument table
+; (seqInst, seqKinds, seqMod, seqArpMode, the kinds' fields), each kind's
+; step pointer at its first step, its loop not worked out. Keeps X;
+; clobbers A, Y.
 .proc seqLookUp
         sta     seqInst,x
         tay
         lda     #0
-        sta     tmp2            ; the kinds found
         sta     seqMod,x
         sta     seqKnown,x
-        tya
-        beq     none
-        cmp     #MAX_INSTRUMENTS + 1
-        bcs     none
-        ldy     seqTableOk
+        cpy     #MAX_INSTRUMENTS + 1
+        bcs     none            ; instrument 0's kinds are 0 in the table
+        lda     seqTableOk
         bne     find
 none:
         lda     #0
         sta     seqKinds,x
+done:
         rts
 find:
-        ; instrument n's entries at seqTable + 8n
-        asl
-        asl
-        asl                     ; C clear: n is at most 31
-        adc     seqTable
-        sta     seqEntry
-        lda     seqTable + 1
-        adc     #0
-        sta     seqEntry + 1
-.repeat ::SEQ_KINDS, kind
-        lookUpKind kind
-.endrepeat
-        lda     tmp2
+        lda     seqTKinds,y
+        and     SeqChannelKinds,x
         sta     seqKinds,x
+        beq     done            ; nothing to copy
         ; The arpeggio and pitch sequences move the period, the noise's
         ; arpeggio its own register.
         and     #SEQ_ARPEGGIO | SEQ_PITCH
-        beq     done
+        beq     mode
         cpx     #NOISE
-        beq     done
+        beq     mode
         lda     #MOD_SEQUENCE
         sta     seqMod,x
-done:
+mode:
+        lda     seqTArpMode,y
+        cpx     #NOISE
+        bne     :+
+        ora     #SEQ_NOISE_ARP
+:       sta     seqArpMode,x
+        lda     #0
+.repeat ::SEQ_KINDS, kind
+        sta     seqLoopLeft + kind,x
+.endrepeat
+.repeat ::SEQ_KINDS, kind
+        lda     seqTBaseLo + SEQ_TABLE_ROW * kind,y
+        sta     seqBaseLo + kind,x
+        sta     seqStep(kind),x
+        lda     seqTBaseHi + SEQ_TABLE_ROW * kind,y
+        sta     seqBaseHi + kind,x
+        sta     seqStepHi(kind),x
+        lda     seqTLength + SEQ_TABLE_ROW * kind,y
+        sta     seqLength + kind,x
+        lda     seqTFirst + SEQ_TABLE_ROW * kind,y
+        sta     seqFirst + kind,x
+        sta     seqLeft + kind,x
+.endrepeat
         rts
 .endproc
+
+; The kinds each channel can play (X = 4 x channel): the noise channel has
+; no period for a pitch sequence to move, the triangle no duty.
+SeqChannelKinds:
+        .byte   $0F, 0, 0, 0, $0F, 0, 0, 0
+        .byte   $0F & ~SEQ_DUTY, 0, 0, 0, $0F & ~SEQ_PITCH
 
 ; A note starts on channel X: its instrument's sequences at their first
 ; steps (looked up when the channel's last note had another instrument);
@@ -666,13 +727,15 @@ skip:
 .endproc
 
 ; The song changed under the player (songMoved, host.s): the looked-up
-; records may have moved. A channel whose note has sequences looks its
-; instrument up again in the new song; each kind still running goes on at
-; the step it had reached (held inside the new record, and before its
-; release point until the release note); a kind the instrument no longer
-; has holds. The other channels look up again at their next note.
+; records may have moved. The instrument table is built again, and a
+; channel whose note has sequences takes its instrument's row from it;
+; each kind still running goes on at the step it had reached (held inside
+; the new record, and before its release point until the release note); a
+; kind the instrument no longer has holds. The other channels take theirs
+; at their next note. At init it builds the table.
 ; Clobbers A, X, Y, tmp, tmp2.
 .proc sequencesSongMoved
+        jsr     seqBuildTable
         ldx     #0
 channel:
         lda     chSequences,x

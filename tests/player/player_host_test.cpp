@@ -418,5 +418,44 @@ TEST(HostPosition, ASoundingNoteHearsItsEditedSequenceFromItsStep) {
     }
 }
 
+// A host's edit that gives another instrument a sequence: the next note of
+// that instrument, on a channel that has not played it, hears it.
+TEST(HostPosition, ANoteAfterAnEditHearsTheSequenceTheEditGaveItsInstrument) {
+    SongBytes before;
+    before.speed = 1;
+    before.instruments = {packInstrument(Held), packInstrument(Held)};
+    before.set(0, 0, 0, {40, 1});
+    before.set(0, 4, 1, {40, 2});
+    before.sequences = {{1, 0, {1, 2, 3}}};
+    SongBytes after = before;
+    after.sequences = {{1, 0, {1, 2, 3}}, {2, 0, {9, 8, 7}}};
+    const std::vector<uint8_t> player = readFile(playerFile());
+    ASSERT_FALSE(player.empty());
+    cpu6502::NsfMachine m(programWith(before));
+    ASSERT_TRUE(m.init()) << m.error();
+    auto volumeAfterFrame = [&] {
+        EXPECT_TRUE(m.play()) << m.error();
+        int volume = -1;
+        for (const cpu6502::ApuWrite& w : m.apuWrites()) {
+            if (w.address == 0x4004) {
+                volume = w.value & 0x0F;
+            }
+        }
+        return volume;
+    };
+    ASSERT_TRUE(m.play()) << m.error();
+    const std::vector<uint8_t> bytes = after.bytes();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        m.poke(uint16_t(0x8000 + player.size() + i), bytes[i]);
+    }
+    m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));
+    for (int row = 1; row < 4; ++row) {
+        ASSERT_TRUE(m.play()) << m.error();
+    }
+    for (int heard : {9, 8, 7, 7}) {
+        EXPECT_EQ(volumeAfterFrame(), heard);
+    }
+}
+
 }  // namespace
 }  // namespace playertest
