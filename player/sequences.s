@@ -54,17 +54,13 @@ seqTable:     .res 2         ; the SEQS chunk's offset table less 8 (findSong
 seqTableOk:   .res 1         ; non-zero when the song has a SEQS chunk
 seqEntry:     .res 2         ; the instrument's four table entries
 seqChannel:   .res 1         ; X while seqWorkOut has the kind's X
+seqRow:       .res 1         ; seqWorkOut's kind's place in the instrument table
+seqLoopPoint: .res 1         ; and its record's loop point
 
 .segment "BSS"
-; Per channel and kind, for the instrument of the channel's last note: the
-; record's first step, its length, the steps to its first boundary (its
-; release point where it has one, else its length); once worked out, the
-; loop point's step and the steps from there to the next boundary (0: hold
-; there, or not worked out yet).
-channelBlock seqBaseLo, seqBaseLo1, seqBaseLo2, seqBaseLo3
-channelBlock seqBaseHi, seqBaseHi1, seqBaseHi2, seqBaseHi3
-channelBlock seqLength, seqLength1, seqLength2, seqLength3
-channelBlock seqFirst, seqFirst1, seqFirst2, seqFirst3
+; Per channel and kind, for the instrument of the channel's last note, once
+; worked out: the loop point's step and the steps from there to the next
+; boundary (0: hold there, or not worked out yet).
 channelBlock seqLoopLo, seqLoopLo1, seqLoopLo2, seqLoopLo3
 channelBlock seqLoopHi, seqLoopHi1, seqLoopHi2, seqLoopHi3
 channelBlock seqLoopLeft, seqLoopLeft1, seqLoopLeft2, seqLoopLeft3
@@ -290,56 +286,63 @@ hold:
 ; the loop point's step, and the steps from there to the next boundary in
 ; A and seqLoopLeft, 0 (Z set) to hold there. Keeps X; clobbers A, Y, tmp.
 .proc seqWorkOut
-        sta     tmp
         tay
         lda     seqKnown,x
         ora     SeqKindBit,y
         sta     seqKnown,x
-        ldy     seqReleased,x
-        stx     seqChannel
-        txa
+        lda     seqInst,x
         clc
-        adc     tmp
-        tax                     ; the kind's fields at the names of kind 0's
-        lda     seqBaseLo,x
+        adc     SeqKindRow,y
+        sta     seqRow
+        stx     seqChannel
+        tya
+        clc
+        adc     seqChannel
+        tax                     ; the kind's loop at the names of kind 0's
+        ldy     seqRow
+        lda     seqTBaseLo,y
         sec
         sbc     #SEQ_RECORD_HEADER_BYTES
         sta     tmp
-        lda     seqBaseHi,x
+        lda     seqTBaseHi,y
         sbc     #0
         sta     tmp + 1         ; (tmp): the record
-        tya
         ldy     #1              ; the loop point's byte
+        lda     (tmp),y
+        sta     seqLoopPoint
+        ldy     seqChannel
+        lda     seqReleased,y
+        ldy     seqRow
         cmp     #0
         beq     before
-        lda     seqFirst,x
-        cmp     seqLength,x
+        lda     seqTFirst,y
+        cmp     seqTLength,y
         bcs     before          ; no release point: as before one
         ; after the release: back to a loop point at or after it
-        lda     (tmp),y
-        cmp     seqFirst,x
+        lda     seqLoopPoint
+        cmp     seqTFirst,y
         bcc     hold
-        cmp     seqLength,x
+        cmp     seqTLength,y
         bcs     hold
         eor     #$FF
         sec
-        adc     seqLength,x     ; the end - the loop point
+        adc     seqTLength,y    ; the end - the loop point
         bne     found
 before:
         ; back to a loop point before the boundary
-        lda     (tmp),y
-        cmp     seqFirst,x
+        lda     seqLoopPoint
+        cmp     seqTFirst,y
         bcs     hold
         eor     #$FF
         sec
-        adc     seqFirst,x      ; the first boundary - the loop point
+        adc     seqTFirst,y     ; the first boundary - the loop point
 found:
         sta     seqLoopLeft,x
-        lda     (tmp),y
+        lda     seqLoopPoint
         clc
-        adc     seqBaseLo,x
+        adc     seqTBaseLo,y
         sta     seqLoopLo,x
-        lda     seqBaseHi,x
+        lda     seqTBaseHi,y
         adc     #0
         sta     seqLoopHi,x
         ldy     seqLoopLeft,x
@@ -356,11 +359,12 @@ hold:
 
 SeqKindBit:
         .byte   1, 2, 4, 8
+SeqKindRow:
+        .byte   0, SEQ_TABLE_ROW, 2 * SEQ_TABLE_ROW, 3 * SEQ_TABLE_ROW
 
 ; Instrument A's sequences on channel X taken from the instrument table
-; (seqInst, seqKinds, seqMod, seqArpMode, the kinds' fields), each kind's
-; step pointer at its first step, its loop not worked out. Keeps X;
-; clobbers A, Y.
+; (seqInst, seqKinds, seqMod, seqArpMode), their loops not worked out.
+; Keeps X; clobbers A, Y.
 .proc seqLookUp
         sta     seqInst,x
         tay
@@ -398,19 +402,6 @@ mode:
         lda     #0
 .repeat ::SEQ_KINDS, kind
         sta     seqLoopLeft + kind,x
-.endrepeat
-.repeat ::SEQ_KINDS, kind
-        lda     seqTBaseLo + SEQ_TABLE_ROW * kind,y
-        sta     seqBaseLo + kind,x
-        sta     seqStep(kind),x
-        lda     seqTBaseHi + SEQ_TABLE_ROW * kind,y
-        sta     seqBaseHi + kind,x
-        sta     seqStepHi(kind),x
-        lda     seqTLength + SEQ_TABLE_ROW * kind,y
-        sta     seqLength + kind,x
-        lda     seqTFirst + SEQ_TABLE_ROW * kind,y
-        sta     seqFirst + kind,x
-        sta     seqLeft + kind,x
 .endrepeat
         rts
 .endproc
@@ -450,7 +441,9 @@ cleared:
         lda     seqKinds,x
         sta     chSequences,x
         sta     seqRuns,x
-        jmp     moves
+        beq     moves
+        lda     #SEQ_HI_MOVED   ; the high bytes another instrument's
+        bne     rewind
 known:
         lda     seqKinds,x
         sta     chSequences,x
@@ -469,19 +462,20 @@ known:
         lda     #SEQ_HI_MOVED
 rewind:
         ; A: seqKnown, its SEQ_HI_MOVED bit the only one kept
+        ldy     seqInst,x       ; the instrument's row in the table
         ora     seqKnown,x
         bpl     pages           ; the step pointers' high bytes are the first steps'
         and     #<~SEQ_HI_MOVED
         sta     seqKnown,x
 .repeat ::SEQ_KINDS, kind
-        lda     seqBaseHi + kind,x
+        lda     seqTBaseHi + SEQ_TABLE_ROW * kind,y
         sta     seqStepHi(kind),x
 .endrepeat
 pages:
 .repeat ::SEQ_KINDS, kind
-        lda     seqBaseLo + kind,x
+        lda     seqTBaseLo + SEQ_TABLE_ROW * kind,y
         sta     seqStep(kind),x
-        lda     seqFirst + kind,x
+        lda     seqTFirst + SEQ_TABLE_ROW * kind,y
         sta     seqLeft + kind,x
 .endrepeat
 moves:
@@ -703,17 +697,18 @@ release:
   .scope
         lsr     tmp2
         bcc     skip
-        lda     seqFirst + kind,x
-        cmp     seqLength + kind,x
+        ldy     seqInst,x
+        lda     seqTFirst + SEQ_TABLE_ROW * kind,y
+        cmp     seqTLength + SEQ_TABLE_ROW * kind,y
         bcs     skip            ; no release point
-        adc     seqBaseLo + kind,x
+        adc     seqTBaseLo + SEQ_TABLE_ROW * kind,y
         sta     seqStep(kind),x
-        lda     seqBaseHi + kind,x
+        lda     seqTBaseHi + SEQ_TABLE_ROW * kind,y
         adc     #0
         sta     seqStepHi(kind),x
-        lda     seqLength + kind,x
+        lda     seqTLength + SEQ_TABLE_ROW * kind,y
         sec
-        sbc     seqFirst + kind,x
+        sbc     seqTFirst + SEQ_TABLE_ROW * kind,y
         sta     seqLeft + kind,x
         lda     #kind
         jsr     seqWorkOut
@@ -735,6 +730,24 @@ skip:
 ; at their next note. At init it builds the table.
 ; Clobbers A, X, Y, tmp, tmp2.
 .proc sequencesSongMoved
+        ; the steps reached by the sounding notes, in the old table's terms
+        ldx     #4 * (CHANNELS - 1)
+reached:
+        lda     chSequences,x
+        beq     nextReached
+        ldy     seqInst,x
+.repeat ::SEQ_KINDS, kind
+        lda     seqStep(kind),x
+        sec
+        sbc     seqTBaseLo + SEQ_TABLE_ROW * kind,y
+        sta     seqLeft + kind,x
+.endrepeat
+nextReached:
+        txa
+        sec
+        sbc     #4
+        tax
+        bcs     reached
         jsr     seqBuildTable
         ldx     #0
 channel:
@@ -744,19 +757,8 @@ channel:
         sta     seqInst,x
         jmp     next
 sounding:
-        ; the steps reached, kept on the stack meanwhile
-.repeat ::SEQ_KINDS, kind
-        lda     seqStep(kind),x
-        sec
-        sbc     seqBaseLo + kind,x
-        pha
-.endrepeat
         lda     seqInst,x
-        jsr     seqLookUp
-.repeat ::SEQ_KINDS, kind
-        pla
-        sta     seqLeft + SEQ_KINDS - 1 - kind,x
-.endrepeat
+        jsr     seqLookUp       ; seqLeft keeps the steps reached
         lda     #SEQ_HI_MOVED   ; the steps reached may lie on another page
         sta     seqKnown,x
         lda     seqRuns,x
@@ -768,26 +770,26 @@ sounding:
         lsr     tmp2
         bcc     skip
         ; the step inside the part played until the next boundary
+        ldy     seqInst,x
         lda     seqReleased,x
         beq     beforeRelease
-        lda     seqLength + kind,x
+        lda     seqTLength + SEQ_TABLE_ROW * kind,y
         bne     bound
 beforeRelease:
-        lda     seqFirst + kind,x
+        lda     seqTFirst + SEQ_TABLE_ROW * kind,y
 bound:
         sta     tmp
         lda     seqLeft + kind,x
         cmp     tmp
         bcc     inside
-        ldy     tmp
-        dey
-        tya
+        lda     tmp
+        sbc     #1              ; C set: the last step of the part
 inside:
         sta     tmp + 1
         clc
-        adc     seqBaseLo + kind,x
+        adc     seqTBaseLo + SEQ_TABLE_ROW * kind,y
         sta     seqStep(kind),x
-        lda     seqBaseHi + kind,x
+        lda     seqTBaseHi + SEQ_TABLE_ROW * kind,y
         adc     #0
         sta     seqStepHi(kind),x
         lda     tmp
