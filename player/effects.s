@@ -443,6 +443,17 @@ channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
 VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 
 
+; tmp / A: the period less the pitch effect's speed, low byte and high byte
+; (C clear: below 0).
+.macro periodMinusSpeed
+        lda     chPeriodLo,x
+        sec
+        sbc     chPitchSpeed,x
+        sta     tmp
+        lda     chPeriodHi,x
+        sbc     #0
+.endmacro
+
 ; tmp / A: the period plus the pitch effect's speed, low byte and high byte.
 .macro periodPlusSpeed
         lda     chPeriodLo,x
@@ -552,12 +563,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         dey
         bne     @notUp
         ; slide up: the period falls by the speed, not below MIN_PERIOD
-        lda     chPeriodLo,x
-        sec
-        sbc     chPitchSpeed,x
-        sta     tmp
-        lda     chPeriodHi,x
-        sbc     #0
+        periodMinusSpeed
         bcc     @upClamp
         bne     @slid
         ldy     tmp
@@ -602,12 +608,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         bcc     @portaUp        ; period below the target: it rises
         ora     tmp
         beq     @portaArrive    ; already there
-        lda     chPeriodLo,x
-        sec
-        sbc     chPitchSpeed,x
-        sta     tmp
-        lda     chPeriodHi,x
-        sbc     #0
+        periodMinusSpeed
         bcc     @portaArrive    ; below zero: certainly past the target
         sta     tmp + 1
         lda     tmp

@@ -242,6 +242,26 @@ struct Write {
     bool operator==(const Write&) const = default;
 };
 
+// The value last written to `address`, -1 for none.
+int lastWrite(const cpu6502::NsfMachine& m, int address) {
+    int value = -1;
+    for (const cpu6502::ApuWrite& w : m.apuWrites()) {
+        value = w.address == address ? w.value : value;
+    }
+    return value;
+}
+
+// What a host does to change the song under the running player: `song`'s
+// bytes where the song lies (behind `playerSize` bytes of player), and the
+// song changes count moved on.
+void changeSong(cpu6502::NsfMachine& m, size_t playerSize, const SongBytes& song) {
+    const std::vector<uint8_t> bytes = song.bytes();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        m.poke(uint16_t(0x8000 + playerSize + i), bytes[i]);
+    }
+    m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));
+}
+
 std::vector<Write> writesOf(const cpu6502::NsfMachine& m) {
     std::vector<Write> out;
     for (const cpu6502::ApuWrite& w : m.apuWrites()) {
@@ -319,11 +339,7 @@ TEST(HostPosition, ASongSwappedBetweenFramesPlaysOnFromTheSamePlace) {
         ASSERT_LT(m.framesPlayed(), 400);
     }
     EXPECT_EQ(m.timerPeriod(0), pulsePeriod(30 + 5));
-    const std::vector<uint8_t> bytes = after.bytes();
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        m.poke(uint16_t(0x8000 + player.size() + i), bytes[i]);
-    }
-    m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));  // as a host says so
+    changeSong(m, player.size(), after);
     EXPECT_EQ(periodAfterFrame(), pulsePeriod(30 + 5)) << "the row's second frame plays on";
     EXPECT_EQ(periodAfterFrame(), pulsePeriod(50 + 6)) << "entry 1 of the new song is pattern 0";
     EXPECT_EQ(position(), (std::pair{1, 6}));
@@ -351,23 +367,17 @@ TEST(HostPosition, AnInstrumentChangedUnderThePlayerIsReadAtTheNextNote) {
     ASSERT_FALSE(player.empty());
     cpu6502::NsfMachine m(programWith(song));
     ASSERT_TRUE(m.init()) << m.error();
-    auto lastWrite = [&](int address) {
-        int value = -1;
-        for (const cpu6502::ApuWrite& w : m.apuWrites()) {
-            value = w.address == address ? w.value : value;
-        }
-        return value;
-    };
     ASSERT_TRUE(m.play()) << m.error();
-    EXPECT_EQ(lastWrite(0x4008), 0x07) << "volume 0, no halt: the shortest linear counter";
-    EXPECT_EQ(lastWrite(0x4000), 0xBF);
+    EXPECT_EQ(lastWrite(m, 0x4008), 0x07) << "volume 0, no halt: the shortest linear counter";
+    EXPECT_EQ(lastWrite(m, 0x4000), 0xBF);
     ASSERT_TRUE(m.play()) << m.error();
-    EXPECT_EQ(lastWrite(0x4000), 0xBF);
-    const size_t instrumentAt = player.size() + vorbix::SongFileHeaderBytes;
-    m.poke(uint16_t(0x8000 + instrumentAt), 0xB5);  // volume 5
-    m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));
+    EXPECT_EQ(lastWrite(m, 0x4000), 0xBF);
+    InstrumentFields quieter;
+    quieter.volume = 5;
+    song.instruments = {packInstrument(quieter)};
+    changeSong(m, player.size(), song);
     ASSERT_TRUE(m.play()) << m.error();
-    EXPECT_EQ(lastWrite(0x4000), 0xB5);
+    EXPECT_EQ(lastWrite(m, 0x4000), 0xB5);
 }
 
 // A host's edit that moves the sequences under a sounding note: the note
@@ -396,22 +406,12 @@ TEST(HostPosition, ASoundingNoteHearsItsEditedSequenceFromItsStep) {
         ASSERT_TRUE(m.init()) << m.error();
         auto volumeAfterFrame = [&] {
             EXPECT_TRUE(m.play()) << m.error();
-            int volume = -1;
-            for (const cpu6502::ApuWrite& w : m.apuWrites()) {
-                if (w.address == 0x4000) {
-                    volume = w.value & 0x0F;
-                }
-            }
-            return volume;
+            return lastWrite(m, 0x4000) & 0x0F;
         };
         for (int step : {1, 2, 3}) {
             ASSERT_EQ(volumeAfterFrame(), step);
         }
-        const std::vector<uint8_t> bytes = after.bytes();
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            m.poke(uint16_t(0x8000 + player.size() + i), bytes[i]);
-        }
-        m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));
+        changeSong(m, player.size(), after);
         for (size_t i = 0; i < c.heard.size(); ++i) {
             EXPECT_EQ(volumeAfterFrame(), c.heard[i]) << "frame " << i << " after the edit";
         }
@@ -435,20 +435,10 @@ TEST(HostPosition, ANoteAfterAnEditHearsTheSequenceTheEditGaveItsInstrument) {
     ASSERT_TRUE(m.init()) << m.error();
     auto volumeAfterFrame = [&] {
         EXPECT_TRUE(m.play()) << m.error();
-        int volume = -1;
-        for (const cpu6502::ApuWrite& w : m.apuWrites()) {
-            if (w.address == 0x4004) {
-                volume = w.value & 0x0F;
-            }
-        }
-        return volume;
+        return lastWrite(m, 0x4004) & 0x0F;
     };
     ASSERT_TRUE(m.play()) << m.error();
-    const std::vector<uint8_t> bytes = after.bytes();
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        m.poke(uint16_t(0x8000 + player.size() + i), bytes[i]);
-    }
-    m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));
+    changeSong(m, player.size(), after);
     for (int row = 1; row < 4; ++row) {
         ASSERT_TRUE(m.play()) << m.error();
     }
