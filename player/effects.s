@@ -443,6 +443,25 @@ channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
 VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 
 
+; A: the note's pitch chPitch moved by the signed semitones in A (N set
+; from A), held within the table's pitches 1..PITCH_COUNT. Keeps X and Y.
+.macro pitchPlusSemitones
+        ; unnamed labels, so that the cheap local labels around stay in scope
+        bmi     :+              ; down
+        clc
+        adc     chPitch,x
+        cmp     #PITCH_COUNT + 1
+        bcc     :+++
+        lda     #PITCH_COUNT
+        bne     :+++
+:       clc
+        adc     chPitch,x
+        bcc     :+              ; below pitch 0
+        bne     :++
+:       lda     #1
+:
+.endmacro
+
 ; tmp / A: the period less the pitch effect's speed, low byte and high byte
 ; (C clear: below 0).
 .macro periodMinusSpeed
@@ -876,21 +895,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 @semitones:
         clc
         adc     chSeqArp,x      ; signed semitones
-        bmi     @down
-        clc
-        adc     chPitch,x
-        cmp     #PITCH_COUNT + 1
-        bcc     @pitch
-        lda     #PITCH_COUNT
-        bne     @pitch
-@down:
-        clc
-        adc     chPitch,x
-        bcc     @lowest         ; below pitch 0
-        bne     @pitch
-@lowest:
-        lda     #1
-@pitch:
+        pitchPlusSemitones
         tay                     ; + period(played) - period(note)
         lda     PeriodLo - 1,y
         clc

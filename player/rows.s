@@ -36,6 +36,18 @@ noExtension:
 ; table of pattern block offsets, celxOk set; SEQS: seqTable at its offset
 ; table less 8 (sequences.s), seqTableOk set. Clobbers A, Y, tmp, tmp2.
 MAX_CHUNKS = 4
+
+; Branches to `other` unless bytes 1..3 of the chunk id at (chunkPtr) are
+; those of chunk `name` (byte 0 is looked at first). Y: 3 after; clobbers A.
+.macro restOfChunkId name, other
+  .repeat 3, i
+        iny
+        lda     (chunkPtr),y
+        cmp     #.ident(.sprintf("%s_ID_%d", name, i + 1))
+        bne     other
+  .endrepeat
+.endmacro
+
 .proc findSong
         lda     #0
         sta     celxOk
@@ -101,12 +113,7 @@ MAX_CHUNKS = 4
         beq     @celx
         cmp     #SEQS_ID_0
         bne     @next
-.repeat 3, i
-        iny
-        lda     (chunkPtr),y
-        cmp     #.ident(.sprintf("SEQS_ID_%d", i + 1))
-        bne     @next
-.endrepeat
+        restOfChunkId "SEQS", @next
         lda     seqTableOk
         bne     @next           ; the first SEQS counts
         inc     seqTableOk
@@ -120,12 +127,7 @@ MAX_CHUNKS = 4
         sta     seqTable + 1
         jmp     @next
 @celx:
-.repeat 3, i
-        iny
-        lda     (chunkPtr),y
-        cmp     #.ident(.sprintf("CELX_ID_%d", i + 1))
-        bne     @next
-.endrepeat
+        restOfChunkId "CELX", @next
         lda     celxOk
         bne     @next           ; the first CELX counts
         inc     celxOk

@@ -95,7 +95,6 @@ SEQ_VOLUME    = 1            ; bits of chSequences and seqRuns, by kind
 SEQ_ARPEGGIO  = 2
 SEQ_PITCH     = 4
 SEQ_DUTY      = 8
-SEQ_LOWEST_PITCH = 1
 SEQ_NOISE_ARP = $80          ; seqArpMode on the noise channel
 SEQ_NO_INSTRUMENT = $FF
 SEQ_HI_MOVED  = $80          ; seqKnown: a step pointer left its first step's page
@@ -621,22 +620,8 @@ pitchHi:
 ; notes higher noise, as startNote chooses it, the mode bit kept.
 ; Keeps X; clobbers A, tmp.
 .proc noiseArpeggio
-        cmp     #$80
-        bcs     @down
-        clc
-        adc     chPitch,x
-        cmp     #PITCH_COUNT + 1
-        bcc     @pitch
-        lda     #PITCH_COUNT
-        bne     @pitch
-@down:
-        clc
-        adc     chPitch,x
-        bcc     @lowest         ; below pitch 0
-        bne     @pitch
-@lowest:
-        lda     #SEQ_LOWEST_PITCH
-@pitch:
+        cmp     #0
+        pitchPlusSemitones      ; effects.s
         sec
         sbc     #1
         and     #$0F

@@ -8,6 +8,10 @@
 #                     Returns 1 (with the server's words in $work/xvfb.log)
 #                     when Xvfb does not start within 10 s.
 #   xvfbMissingTool TOOL...   prints the first tool that is not installed.
+#   xvfbSkipWithoutTools [TOOL...]   for a test: exits with 77 (skipped),
+#                     saying why, when Xvfb, xdotool or a TOOL is missing.
+#   xvfbEventually CMD...  runs CMD every 0.1 s until it succeeds, for up to
+#                     5 s (a busy machine may take a while); its status.
 #   xvfbEditorSession NAME BUILD   for a script NAME that runs BUILD/vorbix:
 #                     exits with one line when Xvfb or xdotool is missing,
 #                     the editor is not built or Xvfb does not start; else
@@ -57,4 +61,21 @@ xvfbEditorSession() {
   fi
   [ -x "$build/vorbix" ] || { echo "$name: no $build/vorbix; build first"; exit 1; }
   xvfbOpen || { echo "$name: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+}
+
+xvfbSkipWithoutTools() {
+  local missing
+  if missing=$(xvfbMissingTool Xvfb xdotool "$@"); then
+    echo "skipped: $missing is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+}
+
+xvfbEventually() {
+  local _
+  for _ in $(seq 50); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
 }

@@ -12,10 +12,7 @@ set -uo pipefail
 vorbix=${1:?usage: xvfb_playback_test.sh PATH-TO-VORBIX SONG}
 song=${2:?usage: xvfb_playback_test.sh PATH-TO-VORBIX SONG}
 . "$(dirname "$0")/../../scripts/xvfb_session.sh"
-if missing=$(xvfbMissingTool Xvfb xdotool); then
-  echo "skipped: $missing is not installed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
+xvfbSkipWithoutTools
 fail() {
   echo "FAIL: $*"
   cat "$work/stderr" 2>/dev/null | tail -5

@@ -7,10 +7,7 @@ set -uo pipefail
 
 vorbix=${1:?usage: xvfb_session_test.sh PATH-TO-VORBIX}
 . "$(dirname "$0")/../../scripts/xvfb_session.sh"
-if missing=$(xvfbMissingTool Xvfb xdotool script); then
-  echo "skipped: $missing is not installed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
+xvfbSkipWithoutTools script
 fail() {
   echo "FAIL: $*"
   echo "--- what the editor printed:"
@@ -41,31 +38,24 @@ press key F8
 # A typed note: the title marks it unsaved and the recovery copy holds it;
 # Ctrl + Z takes it back, and with it the mark and the copy.
 # A busy machine may take a while: each is given up to 5 s.
-eventually() {
-  for _ in $(seq 50); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 titled() { [ "$(xdotool getwindowname "$window")" = "$1" ]; }
 placed() { xdotool getwindowgeometry "$window" | tr '\n' ' ' | grep -q "$1"; }
 copy="$XDG_STATE_HOME/vorbix/recovery.vbx"
 press key z
-eventually titled "Vorbix - (no file name) * - pattern" ||
+xvfbEventually titled "Vorbix - (no file name) * - pattern" ||
   fail "title after a note: $(xdotool getwindowname "$window")"
-eventually test -s "$copy" || fail "no recovery copy of the unsaved note"
+xvfbEventually test -s "$copy" || fail "no recovery copy of the unsaved note"
 press key ctrl+z
-eventually titled "Vorbix - (no file name) - pattern" ||
+xvfbEventually titled "Vorbix - (no file name) - pattern" ||
   fail "title after undo: $(xdotool getwindowname "$window")"
-eventually test ! -e "$copy" || fail "the recovery copy stayed with nothing unsaved"
+xvfbEventually test ! -e "$copy" || fail "the recovery copy stayed with nothing unsaved"
 # F11 without a window manager: the window itself takes the whole screen,
 # and gives it back at its own size and place.
 press key F11
-eventually placed 'Position: 0,0 .*Geometry: 1600x900' ||
+xvfbEventually placed 'Position: 0,0 .*Geometry: 1600x900' ||
   fail "F11 did not give the window the whole screen: $(xdotool getwindowgeometry "$window")"
 press key F11
-eventually placed 'Geometry: 1440x800' ||
+xvfbEventually placed 'Geometry: 1440x800' ||
   fail "a second F11 did not give the window back at 1440x800"
 # Left Ctrl + S: the save prompt. Ctrl is held while the loop takes S.
 press keydown Control_L

@@ -9,10 +9,7 @@ set -uo pipefail
 vorbix=${1:?usage: xvfb_song_texts_test.sh PATH-TO-VORBIX PATH-TO-VBXTOOL}
 vbxtool=${2:?usage: xvfb_song_texts_test.sh PATH-TO-VORBIX PATH-TO-VBXTOOL}
 . "$(dirname "$0")/../../scripts/xvfb_session.sh"
-if missing=$(xvfbMissingTool Xvfb xdotool); then
-  echo "skipped: $missing is not installed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
+xvfbSkipWithoutTools
 fail() {
   echo "FAIL: $*"
   cat "$work/out.txt" "$work/err.txt" 2>/dev/null | tail -20
@@ -30,13 +27,6 @@ xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 sleep 0.5
 press() { xdotool "$@"; sleep 0.3; }
 ctrl() { press keydown Control_L; press key "$1"; press keyup Control_L; }
-eventually() {
-  for _ in $(seq 50); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 titled() { [ "$(xdotool getwindowname "$window")" = "$1" ]; }
 
 # Row 0's effect field, four fields right of the note: 4, 3, 7.
@@ -44,7 +34,7 @@ press key Right; press key Right; press key Right; press key Right
 press type 4; press key Up; press key Right; press type 3; press key Up; press key Right
 press type 7; press key Up
 ctrl s; press type --delay 40 "vib.vbx"; press key Return
-eventually test -s vib.vbx || fail "vib.vbx was not saved"
+xvfbEventually test -s vib.vbx || fail "vib.vbx was not saved"
 # The first form's code 0 with parameter 37, then the digit 4 in the CELX block.
 [ "$(od -An -tx1 -j9 -N5 vib.vbx | tr -d ' \n')" = "0b00000037" ] ||
   fail "the first form's cell is not code 0 with 37: $(od -An -tx1 -N16 vib.vbx)"
@@ -54,17 +44,17 @@ press key Left; press key Left; press key Left; press key Left; press key Left; 
 press key Delete
 ctrl l; press type --delay 40 "vib.vbx"; press key Return
 ctrl s; press key BackSpace; press type --delay 40 "again.vbx"; press key Return
-eventually test -s again.vbx || fail "again.vbx was not saved"
+xvfbEventually test -s again.vbx || fail "again.vbx was not saved"
 cmp -s vib.vbx again.vbx || fail "the loaded song saved again differs: the 437 did not come back"
 
 ctrl i
 press key Return; press type --delay 40 "Vibrato Study"; press key Return
 press key Down; press key Return; press type --delay 40 "A. Musician"; press key Return
 press key Escape
-eventually titled "Vorbix - again.vbx * - Vibrato Study - pattern" ||
+xvfbEventually titled "Vorbix - again.vbx * - Vibrato Study - pattern" ||
   fail "window title: $(xdotool getwindowname "$window")"
 ctrl s; press key Return
-eventually titled "Vorbix - again.vbx - Vibrato Study - pattern" ||
+xvfbEventually titled "Vorbix - again.vbx - Vibrato Study - pattern" ||
   fail "window title after the quick save: $(xdotool getwindowname "$window")"
 "$vbxtool" nsf again.vbx again.nsf 2>"$work/vbxtool.txt" || fail "vbxtool nsf: $(cat "$work/vbxtool.txt")"
 [ "$(dd if=again.nsf bs=1 skip=14 count=13 2>/dev/null)" = "Vibrato Study" ] ||
