@@ -679,8 +679,12 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         ; sequence's semitones), vibrato, fine pitch and the pitch sequence,
         ; within 0..$7FF; A and modsNow: chMods
         sta     modsNow
-        and     #MOD_ARPEGGIO | MOD_SEQUENCE
+        and     #MOD_ARPEGGIO | MOD_ARP_SEQUENCE
         beq     @noArpeggio
+        cmp     #MOD_ARPEGGIO
+        bne     @someSequence
+        jmp     @arpeggioAlone  ; the 8xy alone: no sequence adds semitones
+@someSequence:
         jmp     @arpeggio
 @noArpeggio:
         lda     modsNow
@@ -739,7 +743,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         dec     tmp + 1
 @noFine:
         lda     modsNow
-        and     #MOD_SEQUENCE
+        and     #MOD_PITCH_SEQUENCE
         beq     @noSequence
         ; the pitch sequence's offset, signed 16 bits
         lda     chSeqPitchLo,x
@@ -795,8 +799,13 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         ; arpeggio on: the note, + x, + y (with y 0: the note, + x). Keeps X;
         ; clobbers A, Y, tmp2, tmp3.
         lda     chSeqArp,x
-        beq     @arpeggioAlone
+        beq     @noSemitones
         jmp     @withSequence
+@noSemitones:
+        lda     modsNow         ; no semitones from the sequence this frame
+        lsr                     ; C: MOD_ARPEGGIO
+        bcs     @arpeggioAlone
+        jmp     @noArpeggio     ; nor from an 8xy
 @arpeggioAlone:
         ; the 8xy alone: its steps worked out before
         ldy     chArpStep,x

@@ -14,8 +14,10 @@
 ;
 ; What the steps give, for the output (output.s, effects.s): chSeqVolume
 ; (step + 1), chSeqDuty ($80 + step), chSeqArp (semitones to add, signed)
-; and chSeqPitchLo/Hi (the running period offset, signed), with MOD_SEQUENCE
-; in chMods while an arpeggio or pitch sequence moves the period. The
+; and chSeqPitchLo/Hi (the running period offset, signed), with
+; MOD_ARP_SEQUENCE in chMods while the arpeggio sequence may add semitones
+; (until it holds at none) and MOD_PITCH_SEQUENCE while the note has a pitch
+; sequence. The
 ; triangle's volume step (0 silent, else sounding) and the noise channel's
 ; arpeggio ($400E's period) are written here, as no other part does them.
 ;
@@ -71,7 +73,8 @@ channelBlock seqLoopLeft, seqLoopLeft1, seqLoopLeft2, seqLoopLeft3
 channelBlock seqRuns, seqReleased, seqArpMode, seqArpSum
 ; seqInst: the instrument looked up (SEQ_NO_INSTRUMENT: none since the song
 ; changed); seqKinds: the kinds it has on this channel (bit k); seqMod:
-; MOD_SEQUENCE when they move the period, else 0; seqKnown: the kinds whose
+; MOD_ARP_SEQUENCE and MOD_PITCH_SEQUENCE for its kinds that move the
+; period; seqKnown: the kinds whose
 ; loop is worked out for the note (bit k), and SEQ_HI_MOVED.
 channelBlock seqInst, seqKinds, seqMod, seqKnown
 
@@ -97,6 +100,8 @@ SEQ_PITCH     = 4
 SEQ_DUTY      = 8
 SEQ_NOISE_ARP = $80          ; seqArpMode on the noise channel
 SEQ_NO_INSTRUMENT = $FF
+.assert SEQ_ARPEGGIO << 2 = MOD_ARP_SEQUENCE && SEQ_PITCH << 2 = MOD_PITCH_SEQUENCE, error, "seqLookUp shifts the kinds' bits into chMods'"
+
 SEQ_HI_MOVED  = $80          ; seqKnown: a step pointer left its first step's page
 
 .segment "CODE"
@@ -276,6 +281,19 @@ hold:
         eor     #$FF
         and     seqRuns,x
         sta     seqRuns,x
+        cpy     #1
+        bne     held
+        ; an arpeggio held at no semitones adds none from now on: the
+        ; period goes back to the note's once
+        lda     chSeqArp,x
+        bne     held
+        lda     chMods,x
+        and     #MOD_ARP_SEQUENCE
+        beq     held
+        eor     chMods,x
+        ora     #MOD_SETTLE
+        sta     chMods,x
+held:
         lda     #0
         rts
 .endproc
@@ -390,7 +408,8 @@ find:
         beq     mode
         cpx     #NOISE
         beq     mode
-        lda     #MOD_SEQUENCE
+        asl                     ; each kind's bit of chMods
+        asl
         sta     seqMod,x
 mode:
         lda     seqTArpMode,y
@@ -479,7 +498,7 @@ pages:
 .endrepeat
 moves:
         lda     chMods,x
-        and     #<~MOD_SEQUENCE
+        and     #<~(MOD_ARP_SEQUENCE | MOD_PITCH_SEQUENCE)
         ora     seqMod,x
         sta     chMods,x
         rts
@@ -700,6 +719,12 @@ release:
         lda     seqRuns,x
         ora     #1 << kind
         sta     seqRuns,x
+    .if kind = 1
+        lda     seqMod,x        ; the arpeggio adds semitones again
+        and     #MOD_ARP_SEQUENCE
+        ora     chMods,x
+        sta     chMods,x
+    .endif
 skip:
   .endscope
 .endrepeat

@@ -193,6 +193,32 @@ TEST(PlayerSequences, TheArpeggiosThreeModesMoveThePitch) {
     }
 }
 
+TEST(PlayerSequences, An8xyStartedDuringANotePlaysFromTheNoteBesideAnySequence) {
+    // The 8xy arrives on the second row, seven frames into the note: it
+    // plays the note, + 4, + 7 from there whether the note has no sequence,
+    // a pitch sequence that moves nothing, or an arpeggio that held at 0.
+    const double base = pitchFrequency(Note);
+    const struct {
+        const char* name;
+        std::vector<TestSequence> sequences;
+    } cases[] = {
+        {"no sequence", {}},
+        {"pitch sequence of 0", {{1, 2, {0}}}},
+        {"arpeggio held at 0", {{1, 1, {12, 0}}}},
+    };
+    for (const auto& c : cases) {
+        SongBytes song = oneNote(c.sequences, 0, {{1, {0, 0, 8, 0x47}}});
+        song.speed = 7;
+        const auto frames = playFrames(song, 13);
+        const double expected[] = {0, 4, 7, 0, 4, 7};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_NEAR(semitones(frames[7 + i].frequency, base), expected[i], 0.3)
+                << c.name << " frame " << 7 + i;
+        }
+        EXPECT_NEAR(semitones(frames[3].frequency, base), 0, 0.3) << c.name;
+    }
+}
+
 TEST(PlayerSequences, ThePitchSequenceDriftsTheNoteUpward) {
     // | 4: four period steps a frame, the pitch rising.
     const auto frames = playFrames(oneNote({{1, 2, {4}, 0}}), 8);
