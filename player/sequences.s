@@ -110,16 +110,6 @@ SEQ_HI_MOVED  = $80          ; seqKnown: a step pointer left its first step's pa
 .define seqStep(K) seqStepA + 2 * (K) + (K) / 2 * (seqStepB - seqStepA - 4)
 .define seqStepHi(K) seqStepA + 1 + 2 * (K) + (K) / 2 * (seqStepB - seqStepA - 4)
 
-.macro noneIf0 K, target
-  .if K = 1                     ; the longest: too far for a branch
-        bne     :+
-        jmp     target
-:
-  .else
-        beq     target
-  .endif
-.endmacro
-
 SEQ_HEADER    = 256 - SEQ_RECORD_HEADER_BYTES  ; (tmp),y reads the record's header
 
 ; Kind K of instrument X's sequences (entries at seqEntry) into the
@@ -505,24 +495,13 @@ moves:
 .endproc
 
 ; One frame of channel X's sequences: each kind that runs plays its step
-; and moves on. Keeps X; clobbers A, Y, tmp, tmp2.
+; and moves on, in the order of their bits; once no kind is left after the
+; one played, the frame ends there. Keeps X; clobbers A, Y, tmp, tmp2.
 .proc sequencesFrame
         lda     seqRuns,x
-        bne     runs
-        rts
-        ; out of the way of the steps, within a branch of them
-        outOfLine 0, noVolume
-        outOfLine 1, noArpeggio
-triangle:
-        jsr     triangleStep
-        jmp     volumeOn
-arpeggioMode:
-        jsr     arpeggioStep
-        jmp     arpeggioOn
-runs:
-        sta     tmp2
-        lsr     tmp2
+        lsr                     ; C: the volume runs; A: the kinds after it
         bcc     noVolume
+        sta     tmp2
         lda     (seqStep(0),x)
         cpx     #TRIANGLE
         beq     triangle
@@ -531,21 +510,47 @@ runs:
         sta     chSeqVolume,x
 volumeOn:
         advanceKind 0
+afterVolume:
+        lsr     tmp2            ; C: the arpeggio runs; Z: no kind after it
+        bcs     arpeggio
+        bne     afterArpeggio
+        rts
 noVolume:
-        lsr     tmp2
-        bcc     noArpeggio
+        beq     done            ; no kind runs
+        lsr
+        sta     tmp2            ; the kinds after the arpeggio
+        bcc     afterArpeggio
+arpeggio:
+        ; tmp2: the kinds after the arpeggio
         ldy     seqArpMode,x
         bne     arpeggioMode
         lda     (seqStep(1),x)
         sta     chSeqArp,x
 arpeggioOn:
         advanceKind 1
-noArpeggio:
+afterArp:
+        lsr     tmp2            ; C: the pitch runs; Z: no kind after it
+        bcs     pitch
+        bne     duty
+done:
+        rts
+        ; out of the way of the steps, within a branch of them
+        outOfLine 0, afterVolume
+        outOfLine 1, afterArp
+triangle:
+        jsr     triangleStep
+        jmp     volumeOn
+arpeggioMode:
+        jsr     arpeggioStep
+        jmp     arpeggioOn
+afterArpeggio:
+        ; tmp2: the kinds from the pitch on, not 0
         lsr     tmp2
-        bcc     noPitch
-        ; a step up in pitch is a step down in period, the offset held
-        ; within -$800 .. $7FF so that no run of steps wraps it round (it
-        ; moves by at most 128 a frame)
+        bcc     duty
+pitch:
+        ; tmp2: the duty's bit. A step up in pitch is a step down in period,
+        ; the offset held within -$800 .. $7FF so that no run of steps wraps
+        ; it round (it moves by at most 128 a frame)
         lda     (seqStep(2),x)
         eor     #$FF
         bpl     pitchDown       ; a step below 0: A = its size less 1
@@ -555,15 +560,17 @@ noArpeggio:
         bcc     borrow
 pitchOn:
         advanceKind 2
-noPitch:
-        lsr     tmp2
-        bcc     noDuty
+afterPitch:
+        lda     tmp2
+        bne     duty
+        rts
+duty:
         lda     (seqStep(3),x)
         and     #$03
         ora     #$80
         sta     chSeqDuty,x
         advanceKind 3
-noDuty:
+afterDuty:
         rts
 pitchDown:
         sec
@@ -589,8 +596,8 @@ borrow:
 pitchHi:
         sta     chSeqPitchHi,x
         jmp     pitchOn
-        outOfLine 2, noPitch
-        outOfLine 3, noDuty
+        outOfLine 2, afterPitch
+        outOfLine 3, afterDuty
 .endproc
 
 ; The arpeggio's step this frame as semitones added to the note, for mode
