@@ -14,9 +14,12 @@ ROW_ACTS = $40
 
 .segment "RODATA"
 
-; A 3-bit effect code of the first form -> the effect digit it stands for.
+; The first form's command byte shifted right 4 (its 3-bit effect code and
+; the instrument's top bit) -> the effect digit the code stands for.
 EffectOfCode:
-        .byte   EFFECT_OF_CODE
+.repeat 8, code
+        .byte   .mid(2 * code, 1, {EFFECT_OF_CODE}), .mid(2 * code, 1, {EFFECT_OF_CODE})
+.endrepeat
 
 EffectPhases:
         .byte   0                       ; 0 none

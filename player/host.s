@@ -147,15 +147,17 @@ nmi:
         ldx     #NOISE
         jsr     channelFrame
         jsr     updateTriangle
-        inc     tick
-        lda     tick
-        cmp     speed
-        bcc     @done
-        lda     #0
-        sta     tick
-        jsr     nextRow
+        ldx     tick
+        inx
+        cpx     speed
+        bcs     @rowEnds
+        stx     tick
 @done:
         rts
+@rowEnds:
+        lda     #0
+        sta     tick
+        jmp     nextRow
 .endproc
 
 ; The host has changed the song's bytes since the last frame: what the parts

@@ -159,10 +159,27 @@ MAX_CHUNKS = 4
 
 ; Moves the song position on by one row, or to the row a Dxx asked for at
 ; the next order entry, or to the entry a Bxx asked for (at the Dxx's row, or
-; row 0); after the last entry the song starts over. rowStep is set where
-; the position is the next row of the same entry, so that seekRow only steps
-; its pointers on. Clobbers A, X.
+; row 0); after the last entry the song starts over. rowStep is set (to the
+; new row, not 0) where the position is the next row of the same entry, so
+; that readRow only steps its pointers on. Clobbers A, X.
 .proc nextRow
+        lda     jumpOrder       ; $FF, or an entry below $80
+        and     breakRow        ; $FF, or a row below $80
+        bpl     @jumpOrBreak
+        ldx     row
+        inx
+        cpx     #ROWS
+        bcs     @nextEntry
+        stx     row
+        stx     rowStep
+        rts
+@nextEntry:
+        lda     #0
+        sta     row
+        sta     rowStep
+        inc     order
+        rts
+@jumpOrBreak:
         lda     #0
         sta     rowStep
         lda     jumpOrder
@@ -180,62 +197,27 @@ MAX_CHUNKS = 4
         rts
 @noJump:
         ldx     breakRow
-        bmi     @nextInPattern
         stx     row
         lda     #$FF
         sta     breakRow
-        bne     @nextOrder
-@nextInPattern:
-        inc     row
-        lda     row
-        cmp     #ROWS
-        bcs     @nextEntry
-        inc     rowStep
-        rts
-@nextEntry:
-        lda     #0
-        sta     row
-@nextOrder:
         inc     order
         rts
 .endproc
 
 ; Points rowPtr at the current row's first cell, and extraPtr at its bytes
-; of the pattern's CELX block (hasExtras set where the pattern has one).
-; The row after the last of the same entry steps the pointers on; any other
-; row is found from the order list: an entry past the song's end goes on at
-; entry 0, an entry naming a pattern the file does not hold plays as empty
-; rows. Sets the playing position for the host. Clobbers A, X, Y, tmp.
+; of the pattern's CELX block (hasExtras set where the pattern has one),
+; from the order list: an entry past the song's end goes on at entry 0, an
+; entry naming a pattern the file does not hold plays as empty rows (the
+; next row of the same entry steps the pointers on in readRow). Sets the
+; playing position for the host. Clobbers A, X, Y, tmp.
 .proc seekRow
         lda     row
         sta     playingRow
-        lda     rowStep
-        and     rowsValid
-        beq     @seek
-.assert ROW_BYTES = 12, error, "the next row lies 12 bytes on"
-        lda     rowPtr
-        clc
-        adc     #ROW_BYTES
-        sta     rowPtr
-        bcc     @rowStepped
-        inc     rowPtr + 1
-@rowStepped:
-        lda     hasExtras
-        beq     @done
-.assert CHANNELS = 4, error, "a row's extras are 4 bytes"
-        lda     extraPtr
-        clc
-        adc     #CHANNELS
-        sta     extraPtr
-        bcc     @done
-        inc     extraPtr + 1
-@done:
-        rts
-@seek:
-        lda     #1
+        lda     #$FF
         sta     rowsValid
         lda     #0
         sta     hasExtras
+        sta     rowEmpty
         lda     order
         cmp     SongData + HDR_LENGTH
         bcc     @orderInRange
@@ -243,7 +225,7 @@ MAX_CHUNKS = 4
         sta     order
 @orderInRange:
         sta     playingOrder
-        ldy     order
+        tay
         lda     (orderPtr),y
         cmp     SongData + HDR_PATTERNS
         bcs     @empty
@@ -252,16 +234,13 @@ MAX_CHUNKS = 4
         asl
         tay
         ; the pattern's first cell, from the song's first byte
-        clc
         lda     (offsetPtr),y
-        adc     #<SongData
+        adc     #<SongData      ; C clear: the pattern number was below 128
         sta     rowPtr
         iny
         lda     (offsetPtr),y
         adc     #>SongData
         sta     rowPtr + 1
-        lda     #0
-        sta     rowEmpty
         ldx     row
         beq     @atRow          ; a new entry starts at row 0
         ; + row x 12 = (row x 3) x 4
@@ -285,21 +264,21 @@ MAX_CHUNKS = 4
 @atRow:
         lda     celxOk
         beq     @noExtras
-        dey
         ; the pattern's block in the CELX chunk + 4 x row, from the song's
         ; first byte; none where its offset is 0
         lda     (celxTable),y
-        sta     extraPtr
-        iny
-        lda     (celxTable),y
         sta     extraPtr + 1
-        ora     extraPtr
+        dey
+        lda     (celxTable),y
+        tay
+        ora     extraPtr + 1
         beq     @noExtras
         txa
         asl
         asl
-        adc     extraPtr
-        sta     extraPtr
+        sta     tmp
+        tya
+        adc     tmp             ; C clear: 4 x row is below 256
         bcc     @noCarry
         inc     extraPtr + 1
         clc
@@ -313,20 +292,18 @@ MAX_CHUNKS = 4
 @noExtras:
         rts
 @empty:
-        lda     #1
-        sta     rowEmpty
+        inc     rowEmpty
         rts
 .endproc
 
-; A: the effect digit the first form's code in cellCommand stands for.
-; Clobbers Y.
+; A: the effect digit the first form's code in the cell's command byte, in
+; A, stands for. Clobbers Y.
 .macro firstFormDigit
-        lda     cellCommand
-  .repeat ::FX_SHIFT
+  .repeat ::FX_SHIFT - 1
         lsr
   .endrepeat
         tay
-        lda     EffectOfCode,y
+        lda     EffectOfCode,y  ; by the code and the instrument's top bit
 .endmacro
 
 ; Channel c's cell of the row into cellNote/cellCommand/cellParam (and
@@ -335,17 +312,15 @@ MAX_CHUNKS = 4
 ; block, else the first form's code's.
 .macro readCell c, extras
         ldx     #4 * c
-        lda     #0
-        sta     chPending,x     ; an EC or ED of the row before is over
         ldy     #CELL_BYTES * c
         lda     (rowPtr),y
         sta     cellNote
-        iny
-        lda     (rowPtr),y
-        sta     cellCommand
-        iny
+        ldy     #CELL_BYTES * c + 2
         lda     (rowPtr),y
         sta     cellParam
+        dey
+        lda     (rowPtr),y
+        sta     cellCommand
   .if extras
         ldy     #c
         lda     (extraPtr),y
@@ -357,23 +332,60 @@ MAX_CHUNKS = 4
         jsr     playCellDigit
 .endmacro
 
+; An EC or ED of the row before is over. Clobbers A.
+.macro endPending
+        lda     #0
+  .repeat ::CHANNELS, c
+        sta     chPending + 4 * c
+  .endrepeat
+.endmacro
+
 ; Frame 0 of a row: the four cells' notes, instruments and effects; in an
 ; entry that names no stored pattern, nothing but the end of the row
-; before's EC and ED. Clobbers A, X, Y.
+; before's EC and ED. The next row of the same entry steps the pointers on;
+; any other is looked up (seekRow). Clobbers A, X, Y, tmp, tmp2.
 .proc readRow
+        lda     rowStep
+        and     rowsValid
+        beq     @seek
+        lda     row
+        sta     playingRow
+        endPending
+.assert ROW_BYTES = 12, error, "the next row lies 12 bytes on"
+        lda     rowPtr
+        clc
+        adc     #ROW_BYTES
+        sta     rowPtr
+        bcc     @rowStepped
+        inc     rowPtr + 1
+@rowStepped:
+        lda     hasExtras
+        beq     @noExtras
+.assert CHANNELS = 4, error, "a row's extras are 4 bytes"
+        lda     extraPtr
+        clc
+        adc     #CHANNELS
+        sta     extraPtr
+        bcs     @extrasCarry
+@toExtras:
+        jmp     @extras
+@extrasCarry:
+        inc     extraPtr + 1
+        bcs     @toExtras
+@seek:
         lda     SongData + HDR_LENGTH
         bne     @hasOrders
         inc     stopped         ; an empty order list has nothing to play
         rts
 @hasOrders:
         jsr     seekRow
-        lda     rowEmpty
-        beq     @stored
-        jmp     @emptyRow
-@stored:
+        endPending
         lda     hasExtras
+        bne     @toExtras
+@noExtras:
+        lda     rowEmpty
         beq     @firstForm
-        jmp     @extras
+        rts
 @firstForm:
         sta     cellExtra       ; the first form: plain notes
 .repeat ::CHANNELS, c
@@ -386,19 +398,24 @@ MAX_CHUNKS = 4
 .endrepeat
 @read:
         lda     stopped
-        beq     @playing
+        bne     @stop
+        rts
+@stop:
         ; F00: everything goes quiet at once, length counters included.
         lda     #0
         sta     $4015
         jmp     silence
-@emptyRow:
-        lda     #0
-.repeat ::CHANNELS, c
-        sta     chPending + 4 * c
-.endrepeat
-@playing:
-        rts
 .endproc
+
+; The note's pitch chPitch has changed (a new note, a glide's or a note
+; slide's target): the arpeggio's steps and the vibrato's class are worked
+; out again when first needed. Keeps X and Y; clobbers A.
+.macro notePitchChanged
+        lda     #0
+        sta     chArpValid,x
+        lda     #VIB_CLASS_UNKNOWN
+        sta     chVibClass,x
+.endmacro
 
 ; The cell in cellNote/cellCommand/cellParam/cellExtra on channel X: its
 ; effect's set-up, its instrument, its note, then its effect's row action
@@ -412,43 +429,22 @@ MAX_CHUNKS = 4
         and     #EXTRA_EFFECT_MASK
         jmp     playCellDigit
 @firstForm:
+        lda     cellCommand
         firstFormDigit
-        ; falls through to playCellDigit
+        jmp     playCellDigit
 .endproc
 
-.proc playCellDigit
-        sta     cellEffect
-        tay
-        lda     EffectPhases,y
-        sta     cellPhases
-        ; The effects that carry on are set before the note, so that a 3xx
-        ; glides to the note in its own cell and a 300 lets it start; an ED
-        ; takes the note and its instrument away to play them later.
-        bpl     @instrument
-        jsr     effectSetUp
-@instrument:
-        lda     cellCommand
-        and     #INSTRUMENT_MASK
-        beq     @keepInstrument
-        sta     chInstrument,x
-@keepInstrument:
-        lda     cellExtra
-        and     #EXTRA_KIND_MASK
-        bne     @kind
-        lda     cellNote
-        beq     @effects
-        cmp     #PITCH_COUNT + 1
-        bcs     @effects        ; no such pitch
+; playCellDigit (cellPlay::digit, below): the cell's paths off the straight
+; one come first, within its branches' reach.
+.proc cellPlay
+portamento:
         ; While portamento runs the sounding note glides to the new pitch
         ; instead of starting; where nothing sounds, or on the noise
         ; channel, there is nothing to glide and the note starts.
-        lda     chPitchFx,x
-        cmp     #FX_DIGIT_PORTA
-        bne     @start
         cpx     #NOISE
-        beq     @start
+        beq     start
         jsr     isSounding
-        beq     @start
+        beq     start
         ldy     cellNote
         tya
         sta     chPitch,x
@@ -456,55 +452,67 @@ MAX_CHUNKS = 4
         sta     chTargetLo,x
         lda     PeriodHi - 1,y
         sta     chTargetHi,x
-        jsr     pitchChanged
-        jmp     @effects
-@start:
-        jsr     startNote
-@effects:
+        notePitchChanged
+        jmp     effects
+kind:
+        cmp     #KIND_CUT << EXTRA_KIND_SHIFT
+        bne     notCut
+        jsr     cutNote
+        jmp     effects
+notCut:
+        cmp     #KIND_RELEASE << EXTRA_KIND_SHIFT
+        bne     effects
+        lda     chActive,x
+        beq     effects
+        jsr     sequencesRelease
+effects:
         bit     cellPhases
-        bvc     @done
+        bvs     rowAction
+        rts
+rowAction:
         ldy     cellEffect
         jmp     effectRow
-@kind:
-        cmp     #KIND_CUT << EXTRA_KIND_SHIFT
-        bne     @notCut
-        jsr     cutNote
-        jmp     @effects
-@notCut:
-        cmp     #KIND_RELEASE << EXTRA_KIND_SHIFT
-        bne     @effects
-        lda     chActive,x
-        beq     @effects
-        jsr     sequencesRelease
-        jmp     @effects
-@done:
-        rts
-.endproc
 
-; The note's pitch chPitch has changed (a new note, a glide's or a note
-; slide's target): the arpeggio's steps and the vibrato's class are worked
-; out again when first needed. Keeps X and Y; clobbers A.
-.macro notePitchChanged
-        lda     #0
-        sta     chArpValid,x
-        lda     #VIB_CLASS_UNKNOWN
-        sta     chVibClass,x
-.endmacro
-
-; Starts the note cellNote on channel X with its remembered instrument.
-; The instrument's bytes are read again only when it is not the one the
-; channel's last note had (chLoaded). Keeps X; clobbers A, Y.
-.proc startNote
+digit:
+        sta     cellEffect
+        tay
+        lda     EffectPhases,y
+        sta     cellPhases
+        ; The effects that carry on are set before the note, so that a 3xx
+        ; glides to the note in its own cell and a 300 lets it start; an ED
+        ; takes the note and its instrument away to play them later.
+        bpl     instrument
+        jsr     effectSetUp
+instrument:
+        lda     cellCommand
+        and     #INSTRUMENT_MASK
+        beq     keepInstrument
+        sta     chInstrument,x
+keepInstrument:
+        lda     cellExtra
+        and     #EXTRA_KIND_MASK
+        bne     kind
+        ldy     cellNote
+        beq     effects
+        cpy     #PITCH_COUNT + 1
+        bcs     effects         ; no such pitch
+        lda     chPitchFx,x
+        cmp     #FX_DIGIT_PORTA
+        beq     portamento
+start:
+        ; The note cellNote (in Y) starts with the channel's instrument,
+        ; whose bytes are read again only when it is not the one the
+        ; channel's last note had (chLoaded).
         lda     chInstrument,x
         cmp     chLoaded,x
-        beq     @loaded
+        beq     loaded
         sta     chLoaded,x
         tay
-        beq     @noInstrument
+        beq     noInstrument
         cmp     SongData + HDR_INSTRUMENTS
-        beq     @instrument
-        bcs     @noInstrument
-@instrument:
+        beq     inRange
+        bcs     noInstrument
+inRange:
         sta     tmp
 .assert INSTRUMENT_BYTES = 3, error, "the instrument offset below multiplies by 3"
         asl
@@ -514,25 +522,26 @@ MAX_CHUNKS = 4
         lda     SongData + HDR_SIZE - 3,y
         sta     chReg0,x
         lda     SongData + HDR_SIZE - 2,y
-        bmi     @sweepOn
+        bmi     sweepOn
         ; Sweep off with negate set: without negate the sweep unit mutes
         ; periods of $400 and more even while disabled.
         lda     #$08
-@sweepOn:
+sweepOn:
         sta     chReg1,x
         lda     SongData + HDR_SIZE - 1,y
         and     #$F8
         sta     chReg3,x
-        jmp     @read
-@noInstrument:
+        jmp     read
+noInstrument:
         lda     #$08            ; sweep off, as above
         sta     chReg1,x
         lda     #0
         sta     chReg0,x
         sta     chReg3,x
-@read:
+read:
+        ldy     cellNote
         cpx     #TRIANGLE
-        bne     @loaded
+        bne     loaded
         ; The triangle's note from the instrument, for its notes to come:
         ; halt (bit 5) moves to the control bit; the volume field sets the
         ; linear counter and so the note's length: held, or (8 x volume + 7)
@@ -551,33 +560,30 @@ MAX_CHUNKS = 4
         sta     triFrames
         lda     chReg0,x
         and     #$20
-        beq     @length
+        beq     length
         lda     #HELD
         sta     triFrames
         lda     #$80
-@length:
+length:
         ora     tmp
         sta     triControl
-@loaded:
+loaded:
         lda     #0
         sta     chVolume,x
         sta     chPhase,x
         sta     chArpStep,x
         lda     #1
         sta     chActive,x
-        lda     cellNote
-        sta     chPitch,x
+        sty     chPitch,x
         ; After a note without sequences, in a song without them, there is
         ; nothing for the sequences to start.
         lda     chSequences,x
         ora     seqTableOk
-        beq     @noSequences
-        jsr     sequencesNoteStart
-@noSequences:
+        bne     sequences
+noSequences:
         cpx     #NOISE
-        beq     @noise
+        beq     noise
         notePitchChanged
-        ldy     cellNote
         lda     PeriodLo - 1,y
         sta     chPeriodLo,x
         sta     chTargetLo,x
@@ -590,39 +596,50 @@ MAX_CHUNKS = 4
         lda     #1
         sta     chStart,x
         cpx     #TRIANGLE
-        beq     @triangle
+        beq     triangle
         lda     chReg1,x
         sta     $4001,x
+started:
+        bit     cellPhases
+        bvs     startedRowAction
         rts
-@triangle:
+startedRowAction:
+        ldy     cellEffect
+        jmp     effectRow
+sequences:
+        jsr     sequencesNoteStart
+        ldy     cellNote
+        jmp     noSequences
+triangle:
         lda     triFrames
         sta     chFramesLeft,x
         lda     triControl
         sta     chTriangle,x
-        jmp     writeTriangle
-@noise:
+        jsr     writeTriangle
+        jmp     started
+noise:
         ; Higher notes give higher noise, the 16 noise periods repeating
         ; every 16 semitones; a duty other than 0 picks the short mode.
-        lda     cellNote
-        sec
-        sbc     #1
+        dey
+        tya
         and     #$0F
         eor     #$0F
         sta     tmp
         ; A 9xx on the channel sets the mode in place of the instrument.
         lda     chDuty,x
-        bmi     @dutyEffect
+        bmi     dutyEffect
         lda     chReg0,x
         and     #$C0
-@dutyEffect:
+dutyEffect:
         and     #$7F
-        beq     @longMode
+        beq     longMode
         lda     #$80
-@longMode:
+longMode:
         ora     tmp
         sta     chPeriodLo,x    ; the noise channel keeps its $400E here
         sta     $400E
         lda     chReg3,x
         sta     $400F
-        rts
+        jmp     started
 .endproc
+playCellDigit = cellPlay::digit
