@@ -420,10 +420,58 @@ SeqChannelKinds:
         .byte   $0F, 0, 0, 0, $0F, 0, 0, 0
         .byte   $0F & ~SEQ_DUTY, 0, 0, 0, $0F & ~SEQ_PITCH
 
+.macro clearOutputs
+        lda     #0
+        sta     chSeqVolume,x
+        sta     chSeqDuty,x
+        sta     chSeqArp,x
+        sta     chSeqPitchLo,x
+        sta     chSeqPitchHi,x
+.endmacro
+
 ; A note starts on channel X: its instrument's sequences at their first
 ; steps (looked up when the channel's last note had another instrument);
-; the outputs cleared. Keeps X; clobbers A, Y, tmp, tmp2.
+; the outputs cleared where the note's first frame does not write them.
+; Keeps X; clobbers A, Y, tmp, tmp2.
 .proc sequencesNoteStart
+        ; The straight path: a note of the instrument the channel's last
+        ; note had, with the same kinds, no release note since and every
+        ; step pointer on its first step's page. Each kind writes its
+        ; output on the note's first frame; the pitch offset, which adds
+        ; up, starts from 0.
+        ldy     chInstrument,x
+        tya
+        cmp     seqInst,x
+        bne     other
+        lda     seqKnown,x
+        bmi     again
+        lda     seqKinds,x
+        beq     again
+        cmp     chSequences,x
+        bne     again
+        sta     seqRuns,x
+        lda     #0
+        sta     chSeqPitchLo,x
+        sta     chSeqPitchHi,x
+        sta     seqArpSum,x
+        lda     chMods,x        ; the bits the last note's kinds left on
+        ora     seqMod,x        ; (the arpeggio's, if it held at none)
+        sta     chMods,x
+pages:
+        ; Y: the instrument's row in the table
+.repeat ::SEQ_KINDS, kind
+        lda     seqTBaseLo + SEQ_TABLE_ROW * kind,y
+        sta     seqStep(kind),x
+        lda     seqTFirst + SEQ_TABLE_ROW * kind,y
+        sta     seqLeft + kind,x
+.endrepeat
+        rts
+again:
+        ; the same instrument otherwise (the outputs are clear already
+        ; where chSequences is 0)
+        clearOutputs
+        jmp     known
+other:
         ; After a note without sequences the outputs are still clear, and
         ; in a song without sequences nothing more changes.
         lda     chSequences,x
@@ -432,17 +480,10 @@ SeqChannelKinds:
         bne     cleared
         rts
 clear:
-        lda     #0
-        sta     chSeqVolume,x
-        sta     chSeqDuty,x
-        sta     chSeqArp,x
-        sta     chSeqPitchLo,x
-        sta     chSeqPitchHi,x
+        clearOutputs
 cleared:
-        lda     chInstrument,x
-        cmp     seqInst,x
-        beq     known
-        jsr     seqLookUp
+        tya
+        jsr     seqLookUp       ; Y: the instrument still; seqKnown 0
         lda     #0
         sta     seqReleased,x
         sta     seqArpSum,x
@@ -450,8 +491,23 @@ cleared:
         sta     chSequences,x
         sta     seqRuns,x
         beq     moves
-        lda     #SEQ_HI_MOVED   ; the high bytes another instrument's
-        bne     rewind
+highBytes:
+        ; the step pointers' high bytes, Y: the instrument's row
+.repeat ::SEQ_KINDS, kind
+        lda     seqTBaseHi + SEQ_TABLE_ROW * kind,y
+        sta     seqStepHi(kind),x
+.endrepeat
+        lda     chMods,x
+        and     #<~(MOD_ARP_SEQUENCE | MOD_PITCH_SEQUENCE)
+        ora     seqMod,x
+        sta     chMods,x
+        jmp     pages
+moves:
+        lda     chMods,x
+        and     #<~(MOD_ARP_SEQUENCE | MOD_PITCH_SEQUENCE)
+        ora     seqMod,x
+        sta     chMods,x
+        rts
 known:
         lda     seqKinds,x
         sta     chSequences,x
@@ -472,26 +528,16 @@ rewind:
         ; A: seqKnown, its SEQ_HI_MOVED bit the only one kept
         ldy     seqInst,x       ; the instrument's row in the table
         ora     seqKnown,x
-        bpl     pages           ; the step pointers' high bytes are the first steps'
-        and     #<~SEQ_HI_MOVED
-        sta     seqKnown,x
-.repeat ::SEQ_KINDS, kind
-        lda     seqTBaseHi + SEQ_TABLE_ROW * kind,y
-        sta     seqStepHi(kind),x
-.endrepeat
-pages:
-.repeat ::SEQ_KINDS, kind
-        lda     seqTBaseLo + SEQ_TABLE_ROW * kind,y
-        sta     seqStep(kind),x
-        lda     seqTFirst + SEQ_TABLE_ROW * kind,y
-        sta     seqLeft + kind,x
-.endrepeat
-moves:
-        lda     chMods,x
-        and     #<~(MOD_ARP_SEQUENCE | MOD_PITCH_SEQUENCE)
+        bmi     moved
+        lda     chMods,x        ; the step pointers' high bytes are the
+        and     #<~(MOD_ARP_SEQUENCE | MOD_PITCH_SEQUENCE) ; first steps'
         ora     seqMod,x
         sta     chMods,x
-        rts
+        jmp     pages
+moved:
+        and     #<~SEQ_HI_MOVED
+        sta     seqKnown,x
+        jmp     highBytes
 .endproc
 
 ; One frame of channel X's sequences: each kind that runs plays its step
