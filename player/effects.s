@@ -255,6 +255,11 @@ channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
         bne     @done
         lda     chActive,x
         beq     @done
+        ; the mode of the 9xx's digit now; its duty's on this frame's end
+        ; (updateVolume)
+        lda     chVolFx,x
+        ora     #VOLFX_MODE
+        sta     chVolFx,x
         lda     cellParam
         beq     @long
         lda     #$80

@@ -217,10 +217,10 @@ ChannelBit:
         lda     chReg0,x
         jmp     @write
 @effects:
-        and     #VOLFX_SLIDE | VOLFX_TREMOLO
-        beq     @noLevelEffects
         lsr
         bcs     @slide
+        lsr
+        bcc     @noLevelEffects
 @noSlide:
         lda     chVolume,x
         bmi     @heldLevel
@@ -333,9 +333,7 @@ ChannelBit:
         beq     @noProduct
 @product:
         ; the volume sequence's step (chSeqVolume - 1) times the level in A
-        sta     tmp
-        lda     StepRow - 1,y
-        ora     tmp
+        ora     StepRow - 1,y
         tay
         lda     VolumeProduct,y
 @noProduct:
@@ -346,7 +344,8 @@ ChannelBit:
         ldy     chSeqDuty,x
         bmi     @dutyLevel
         ldy     chDuty,x
-        bmi     @dutyLevel
+        bmi     @dutyLevel9
+@ownDuty:
         lda     chReg0,x
         and     #$E0
         ora     #$10
@@ -358,6 +357,15 @@ ChannelBit:
         bmi     @dutyOf
         ldy     chDuty,x
         bpl     @write
+        cpx     #NOISE
+        bne     @dutyOf
+        ; the noise's 9xx, as above
+        sta     tmp
+        lda     chVolFx,x
+        and     #VOLFX_MODE
+        bne     @noiseMode9
+        lda     tmp
+        jmp     @write
 @dutyOf:
         ; Y: $80 + duty
         cpx     #NOISE
@@ -371,9 +379,20 @@ ChannelBit:
         ora     #$10
         ora     tmp
         bne     @noiseMode      ; bit 4 set
+@dutyLevel9:
+        cpx     #NOISE
+        bne     @pulseDuty
+        ; the noise's 9xx: its mode again on the frame after the 9xx only
+        lda     chVolFx,x
+        and     #VOLFX_MODE
+        beq     @ownDuty
+        eor     chVolFx,x
+        sta     chVolFx,x
+        jmp     @noiseLevel
 @dutyLevel:
         cpx     #NOISE
         beq     @noiseLevel
+@pulseDuty:
         lda     chReg0,x
         and     #$20
         ora     DutyBits - $80 + 4,y
@@ -408,6 +427,10 @@ ChannelBit:
 @unmuted:
         lda     tmp
         jmp     @store
+@noiseMode9:
+        eor     chVolFx,x
+        sta     chVolFx,x
+        lda     tmp
 @noiseMode:
         ; 0 long noise, else short: $400E's bit 7, written when it changes
         sta     tmp
