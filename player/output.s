@@ -281,8 +281,15 @@ ChannelBit:
         ; within 0..15, from the note's own level (its Volume at constant
         ; volume, else 15) where no Cxx holds; the note plays at constant
         ; volume from then on.
-        lda     chVolume,x
+        ldy     chVolume,x
+        bpl     @slideStart
+        cpy     #$8F            ; at 15 (eighths 120): a slide up stays
+        bne     @sliding
+        lda     chVolSlide,x
         bmi     @sliding
+        lda     #15
+        bne     @level
+@slideStart:
         lda     chReg0,x
         and     #$1F
         tay
