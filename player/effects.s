@@ -39,43 +39,31 @@ EffectPhases:
         .byte   SETS_UP                 ; E extended: EC, ED, E5
         .byte   ROW_ACTS                ; F speed
 
-; A table of handler addresses for the RTS dispatch (each entry the
-; handler's address less one), low bytes then high bytes.
+; A table of handler addresses (rows.s calls them through handlerJump),
+; low bytes then high bytes.
 .macro handlerTable name, h0, h1, h2, h3, h4, h5, h6, h7, h8, h9, hA, hB, hC, hD, hE, hF
 .ident(.concat(.string(name), "Lo")):
-        .lobytes h0-1, h1-1, h2-1, h3-1, h4-1, h5-1, h6-1, h7-1
-        .lobytes h8-1, h9-1, hA-1, hB-1, hC-1, hD-1, hE-1, hF-1
+        .lobytes h0, h1, h2, h3, h4, h5, h6, h7
+        .lobytes h8, h9, hA, hB, hC, hD, hE, hF
 .ident(.concat(.string(name), "Hi")):
-        .hibytes h0-1, h1-1, h2-1, h3-1, h4-1, h5-1, h6-1, h7-1
-        .hibytes h8-1, h9-1, hA-1, hB-1, hC-1, hD-1, hE-1, hF-1
+        .hibytes h0, h1, h2, h3, h4, h5, h6, h7
+        .hibytes h8, h9, hA, hB, hC, hD, hE, hF
 .endmacro
 
 handlerTable EffectSetUp, fxNone, fxPitchPlace, fxPitchPlace, fxPitchPlace, fxNone, fxNoteSlidePlace, fxNoteSlidePlace, fxTremolo, fxArpeggio, fxNone, fxNone, fxNone, fxNone, fxNone, fxExtended, fxNone
 handlerTable EffectRow, fxNone, fxNone, fxNone, fxNone, fxVibrato, fxNoteSlide, fxNoteSlide, fxNone, fxNone, fxDuty, fxVolumeSlide, fxJump, fxVolume, fxBreak, fxNone, fxSpeed
+
+.segment "ZEROPAGE"
+; A JMP to the handler called: init writes its opcode, each call its address.
+handlerJump:  .res 3
+.assert <(handlerJump + 1) <> $FF, error, "JMP (handlerJump + 1) reads its address across a page"
+JMP_ABSOLUTE = $4C
 
 .segment "BSS"
 ; chVibBase: VibratoBase at the 4xy's depth.
 channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
 
 .segment "CODE"
-
-; Calls the set-up or the row action of digit Y: the handler returns to the
-; caller. Keeps X; clobbers A (and what the handler clobbers).
-.proc effectSetUp
-        lda     EffectSetUpHi,y
-        pha
-        lda     EffectSetUpLo,y
-        pha
-        rts
-.endproc
-
-.proc effectRow
-        lda     EffectRowHi,y
-        pha
-        lda     EffectRowLo,y
-        pha
-        rts
-.endproc
 
 .proc fxNone
         rts

@@ -87,6 +87,8 @@ nmi:
         sta     chLastHi + 12
         sta     breakRow
         sta     jumpOrder
+        lda     #JMP_ABSOLUTE
+        sta     handlerJump
         lda     #$80            ; triangle silent
         sta     chTriangle + TRIANGLE
         lda     startOrder
@@ -124,7 +126,7 @@ nmi:
 ; frame, then the song position. Clobbers A, X, Y.
 .proc play
         lda     stopped
-        bne     @done
+        bne     done
         lda     songChanges
         cmp     seenChanges
         beq     @sameSong
@@ -133,11 +135,9 @@ nmi:
 @sameSong:
         lda     tick
         sta     playingFrame
-        bne     @channels
-        jsr     readRow
-        lda     stopped
-        bne     @done
-@channels:
+        bne     channels
+        jmp     readRow         ; it goes on at channels
+channels:
         ldx     #0
         jsr     channelFrame
         ldx     #4
@@ -150,11 +150,11 @@ nmi:
         ldx     tick
         inx
         cpx     speed
-        bcs     @rowEnds
+        bcs     rowEnds
         stx     tick
-@done:
+done:
         rts
-@rowEnds:
+rowEnds:
         lda     #0
         sta     tick
         jmp     nextRow

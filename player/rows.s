@@ -312,21 +312,27 @@ MAX_CHUNKS = 4
 ; block, else the first form's code's.
 .macro readCell c, extras
         ldx     #4 * c
-        ldy     #CELL_BYTES * c
-        lda     (rowPtr),y
-        sta     cellNote
         ldy     #CELL_BYTES * c + 2
         lda     (rowPtr),y
         sta     cellParam
+  .if extras
         dey
         lda     (rowPtr),y
         sta     cellCommand
-  .if extras
+        dey
+        lda     (rowPtr),y
+        sta     cellNote
         ldy     #c
         lda     (extraPtr),y
         sta     cellExtra
         and     #EXTRA_EFFECT_MASK
   .else
+        ldy     #CELL_BYTES * c
+        lda     (rowPtr),y
+        sta     cellNote
+        iny
+        lda     (rowPtr),y
+        sta     cellCommand
         firstFormDigit
   .endif
         jsr     playCellDigit
@@ -340,10 +346,11 @@ MAX_CHUNKS = 4
   .endrepeat
 .endmacro
 
-; Frame 0 of a row: the four cells' notes, instruments and effects; in an
-; entry that names no stored pattern, nothing but the end of the row
-; before's EC and ED. The next row of the same entry steps the pointers on;
-; any other is looked up (seekRow). Clobbers A, X, Y, tmp, tmp2.
+; Frame 0 of a row, jumped to from play: the four cells' notes, instruments
+; and effects; in an entry that names no stored pattern, nothing but the end
+; of the row before's EC and ED. The next row of the same entry steps the
+; pointers on; any other is looked up (seekRow). Goes on at play's channels,
+; or returns from play where the song stops. Clobbers A, X, Y, tmp, tmp2.
 .proc readRow
         lda     rowStep
         and     rowsValid
@@ -385,7 +392,7 @@ MAX_CHUNKS = 4
 @noExtras:
         lda     rowEmpty
         beq     @firstForm
-        rts
+        jmp     play::channels
 @firstForm:
         sta     cellExtra       ; the first form: plain notes
 .repeat ::CHANNELS, c
@@ -399,7 +406,7 @@ MAX_CHUNKS = 4
 @read:
         lda     stopped
         bne     @stop
-        rts
+        jmp     play::channels
 @stop:
         ; F00: everything goes quiet at once, length counters included.
         lda     #0
@@ -415,6 +422,26 @@ MAX_CHUNKS = 4
         sta     chArpValid,x
         lda     #VIB_CLASS_UNKNOWN
         sta     chVibClass,x
+.endmacro
+
+; Calls the set-up of digit Y (the handler tables, effects.s) through
+; handlerJump: the handler returns to the caller. Keeps X; clobbers A (and
+; what the handler clobbers).
+.macro callSetUp
+        lda     EffectSetUpLo,y
+        sta     handlerJump + 1
+        lda     EffectSetUpHi,y
+        sta     handlerJump + 2
+        jsr     handlerJump
+.endmacro
+
+; Goes on at the row action of digit Y: the handler returns for the caller.
+.macro jumpRowAction
+        lda     EffectRowLo,y
+        sta     handlerJump + 1
+        lda     EffectRowHi,y
+        sta     handlerJump + 2
+        jmp     (handlerJump + 1)
 .endmacro
 
 ; The cell in cellNote/cellCommand/cellParam/cellExtra on channel X: its
@@ -437,23 +464,6 @@ MAX_CHUNKS = 4
 ; playCellDigit (cellPlay::digit, below): the cell's paths off the straight
 ; one come first, within its branches' reach.
 .proc cellPlay
-portamento:
-        ; While portamento runs the sounding note glides to the new pitch
-        ; instead of starting; where nothing sounds, or on the noise
-        ; channel, there is nothing to glide and the note starts.
-        cpx     #NOISE
-        beq     start
-        jsr     isSounding
-        beq     start
-        ldy     cellNote
-        tya
-        sta     chPitch,x
-        lda     PeriodLo - 1,y
-        sta     chTargetLo,x
-        lda     PeriodHi - 1,y
-        sta     chTargetHi,x
-        notePitchChanged
-        jmp     effects
 kind:
         cmp     #KIND_CUT << EXTRA_KIND_SHIFT
         bne     notCut
@@ -471,8 +481,25 @@ effects:
         rts
 rowAction:
         ldy     cellEffect
-        jmp     effectRow
+        jumpRowAction
 
+portamento:
+        ; While portamento runs the sounding note glides to the new pitch
+        ; instead of starting; where nothing sounds, or on the noise
+        ; channel, there is nothing to glide and the note starts.
+        cpx     #NOISE
+        beq     start
+        jsr     isSounding
+        beq     start
+        ldy     cellNote
+        tya
+        sta     chPitch,x
+        lda     PeriodLo - 1,y
+        sta     chTargetLo,x
+        lda     PeriodHi - 1,y
+        sta     chTargetHi,x
+        notePitchChanged
+        jmp     effects
 digit:
         sta     cellEffect
         tay
@@ -482,7 +509,7 @@ digit:
         ; glides to the note in its own cell and a 300 lets it start; an ED
         ; takes the note and its instrument away to play them later.
         bpl     instrument
-        jsr     effectSetUp
+        callSetUp
 instrument:
         lda     cellCommand
         and     #INSTRUMENT_MASK
@@ -605,7 +632,7 @@ started:
         rts
 startedRowAction:
         ldy     cellEffect
-        jmp     effectRow
+        jumpRowAction
 sequences:
         jsr     sequencesNoteStart
         ldy     cellNote
