@@ -435,16 +435,13 @@ SeqChannelKinds:
 ; Keeps X; clobbers A, Y, tmp, tmp2.
 .proc sequencesNoteStart
         ; The straight path: a note of the instrument the channel's last
-        ; note had, with the same kinds, no release note since and every
-        ; step pointer on its first step's page. Each kind writes its
-        ; output on the note's first frame; the pitch offset, which adds
-        ; up, starts from 0.
+        ; note had, with the same kinds and no release note since. Each
+        ; kind writes its output on the note's first frame; the pitch
+        ; offset, which adds up, starts from 0.
         ldy     chInstrument,x
         tya
         cmp     seqInst,x
         bne     other
-        lda     seqKnown,x
-        bmi     again
         lda     seqKinds,x
         beq     again
         cmp     chSequences,x
@@ -454,6 +451,8 @@ SeqChannelKinds:
         sta     chSeqPitchLo,x
         sta     chSeqPitchHi,x
         sta     seqArpSum,x
+        lda     seqKnown,x
+        bmi     pastPage
         lda     chMods,x        ; the bits the last note's kinds left on
         ora     seqMod,x        ; (the arpeggio's, if it held at none)
         sta     chMods,x
@@ -466,6 +465,14 @@ pages:
         sta     seqLeft + kind,x
 .endrepeat
         rts
+pastPage:
+        ; a step pointer left its first step's page, or a release note came
+        lda     seqReleased,x
+        bne     again
+        lda     seqKnown,x
+        and     #<~SEQ_HI_MOVED
+        sta     seqKnown,x
+        jmp     highBytes
 again:
         ; the same instrument otherwise (the outputs are clear already
         ; where chSequences is 0)
