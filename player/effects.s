@@ -62,6 +62,19 @@ JMP_ABSOLUTE = $4C
 .segment "BSS"
 ; chVibBase: VibratoBase at the 4xy's depth.
 channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
+; The arpeggio's three steps, one block each: the offset the step adds to
+; the note's period (the period step to the note + 0, x or y semitones, and
+; fine pitch), and the step after it, each as its place in chArpStep (0:
+; the offset is to be worked out). Step s of channel X lies at
+; ARP_STEP_FIRST + s x ARP_STEP + X from chArp0Lo. Step 0's offset, fine
+; pitch alone, is always in place (the E5y writes it), its next step once
+; worked out.
+channelBlock chArp0Lo, chArp0Hi, chArp0Next, chPitchSpare4
+channelBlock chArp1Lo, chArp1Hi, chArp1Next, chPitchSpare5
+channelBlock chArp2Lo, chArp2Hi, chArp2Next, chPitchSpare6
+ARP_STEP_FIRST = 16             ; chArpStep of step 0 less X (0: a note started)
+ARP_STEP       = chArp1Lo - chArp0Lo
+.assert ARP_STEP = 16 && chArp2Lo - chArp1Lo = ARP_STEP, error, "the arpeggio's steps are 16 bytes apart"
 
 .segment "CODE"
 
@@ -217,8 +230,9 @@ channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
         lda     chMods,x
         ora     #MOD_ARPEGGIO
         sta     chMods,x
-        lda     #0
-        sta     chArpValid,x    ; its steps, when first needed
+        lda     #0              ; its steps, when first needed
+        sta     chArp1Next,x
+        sta     chArp2Next,x
 @same:
         rts
 @off:
@@ -406,7 +420,23 @@ channelBlock chVibBase, chPitchSpare1, chPitchSpare2, chPitchSpare3
         lda     #8
         sec
         sbc     tmp
+        cmp     chFine,x
+        beq     @sameFine
         sta     chFine,x
+        sta     chArp0Lo,x      ; the arpeggio's offsets hold fine pitch:
+        ldy     #0              ; step 0's is fine pitch alone
+        cmp     #$80
+        bcc     @fineHigh
+        dey
+@fineHigh:
+        tya
+        sta     chArp0Hi,x
+        lda     #0
+        sta     chArp1Next,x
+        sta     chArp2Next,x
+        lda     chFine,x
+@sameFine:
+        tay
         beq     @noFine
         lda     chMods,x
         ora     #MOD_FINE
@@ -484,7 +514,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 ; effect in the slides' place moves the period, arpeggio, vibrato, fine pitch
 ; and the pitch sequence move it further, the result and the volume reach
 ; the registers, and a triangle note with a length of its own counts down.
-; Keeps X; clobbers A, Y, tmp, tmp2.
+; Keeps X; clobbers A, Y, tmp, tmp2, tmp3.
 .proc channelFrame
         lda     chPending,x
         beq     @noPending
@@ -499,79 +529,33 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         jsr     sequencesFrame
 @noSequences:
         cpx     #NOISE
-        beq     @volume         ; the noise channel has no period to move
+        bne     @period
+        jmp     updateVolume    ; the noise channel has no period to move
+@period:
         ldy     chPitchFx,x
         bne     @pitchEffect
-        lda     chMods,x
-        ora     chStart,x
-        beq     @written        ; the period stays as it is
-@unmoved:
+        ldy     chMods,x
+        beq     @notMoved
         lda     chPeriodLo,x
         sta     tmp
         lda     chPeriodHi,x
         sta     tmp + 1
-@moved:
-        ; tmp: chPeriodLo/Hi
-        lda     chMods,x
-        beq     @out
+        tya
         jmp     @pitchMods
-@out:
-        ; tmp: the period the registers take this frame
-        lda     chStart,x
-        bne     @start
-        ; An unmoved period is left alone: the instrument's sweep may be
-        ; moving it in the chip.
-        lda     tmp
-        cmp     chOutLo,x
-        bne     @write
-        lda     tmp + 1
-        cmp     chOutHi,x
-        beq     @written
-@write:
-        lda     tmp + 1
-        sta     chOutHi,x
-        cmp     chLastHi,x
-        bne     @highBits
-        lda     tmp             ; the high bits as the chip has them: the
-        sta     chOutLo,x       ; low byte alone
-        sta     $4002,x
-@written:
-        cpx     #TRIANGLE
-        beq     @triangle
-@volume:
+@notMoved:
+        ldy     chStart,x
+        bne     @startOnly
+        cpx     #TRIANGLE       ; the period stays as it is
+        beq     @idleTriangle
         jmp     updateVolume
-@highBits:
-        lda     tmp
-        sta     chOutLo,x
-        jsr     writePeriod
-        jmp     @written
-@start:
-        ; A note started on this frame: its period whole, once.
-        lda     #0
-        sta     chStart,x
-        lda     tmp
-        sta     chOutLo,x
-        lda     tmp + 1
-        sta     chOutHi,x
-        cpx     #TRIANGLE
-        beq     @startTriangle
-        lda     tmp             ; writePeriodAlways in place
-        sta     $4002,x
-        lda     tmp + 1
-        sta     chLastHi,x
-        ora     chReg3,x
-        sta     $4003,x
-        jmp     updateVolume
-@startTriangle:
-        jsr     writePeriodAlways
-@triangle:
-        lda     chFramesLeft,x
-        beq     @done
-        cmp     #HELD
-        beq     @done
-        dec     chFramesLeft,x
-@done:
-        rts
+@idleTriangle:
+        jmp     @triangle
+@startOnly:
+        lda     chPeriodLo,x
+        sta     tmp
+        lda     chPeriodHi,x
+        sta     tmp + 1
+        jmp     @start
 @pitchEffect:
         ; the pitch effect's move (Y: chPitchFx): 1 slide up, 2 down,
         ; 3 portamento, 5, 6 note slides; chPeriodLo/Hi moved, and tmp too
@@ -605,13 +589,380 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         sta     tmp + 1
         lda     tmp
         sta     chPeriodLo,x
-        jmp     @moved
+@moved:
+        lda     chMods,x
+        bne     @pitchMods
+        jmp     @out
 @notDown:
+        jmp     @notSlide
+@settle:
+        ; one of the moves stopped: the period goes back once
+        and     #<~MOD_SETTLE
+        sta     chMods,x
+        bne     @mods
+        jmp     @clamp
+@arpeggioFresh:
+        ; chArpStep 0, a note started: step 0, then step 1; the offsets of
+        ; steps 1 and 2 are for the note before
+        lda     #0
+        sta     chArp1Next,x
+        sta     chArp2Next,x
+        txa
+        ora     #ARP_STEP_FIRST + ARP_STEP
+        sta     chArpStep,x
+        jmp     @fine
+@arpeggioSequence:
+        ; the arpeggio sequence's bit, and maybe the 8xy's
+        lda     chSeqArp,x
+        beq     @noSemitones
+        jmp     @withSequence
+@noSemitones:
+        lda     modsNow         ; no semitones from the sequence this frame
+        lsr                     ; C: MOD_ARPEGGIO
+        bcs     @arpeggioAlone
+        jmp     @fine           ; nor from an 8xy
+@toWorkOut:
+        jmp     @arpeggioWorkOut
+@toVibratoClass:
+        jmp     @vibratoClass
+@pitchMods:
+        ; tmp: chPeriodLo/Hi, A: chMods (not 0). chOutLo/Hi: the period
+        ; moved by arpeggio (and the arpeggio sequence's semitones), fine
+        ; pitch, vibrato and the pitch sequence, within 0..$7FF.
+        bmi     @settle
+@mods:
+        sta     modsNow
+        and     #MOD_ARPEGGIO | MOD_ARP_SEQUENCE
+        beq     @fine
+        cmp     #MOD_ARPEGGIO
+        bne     @arpeggioSequence
+@arpeggioAlone:
+        ; The 8xy alone: the offset of its step (the step's semitones'
+        ; period step and fine pitch), worked out once for the note.
+        ldy     chArpStep,x
+        beq     @arpeggioFresh
+@arpeggioAt:
+        lda     chArp0Next - ARP_STEP_FIRST,y
+        beq     @toWorkOut
+        sta     chArpStep,x
+        lda     chArp0Lo - ARP_STEP_FIRST,y
+        clc
+        adc     tmp
+        sta     tmp
+        lda     chArp0Hi - ARP_STEP_FIRST,y
+        adc     tmp + 1
+        sta     tmp + 1
+        jmp     @vibrato
+@fine:
+        ; fine pitch, signed (0 without an E5y)
+        lda     chFine,x
+        beq     @vibrato
+        bmi     @fineDown
+        clc
+        adc     tmp
+        sta     tmp
+        bcc     @vibrato
+        inc     tmp + 1
+        bcs     @vibrato
+@fineDown:
+        clc
+        adc     tmp
+        sta     tmp
+        bcs     @vibrato
+        dec     tmp + 1
+@vibrato:
+        lda     modsNow
+        and     #MOD_VIBRATO
+        beq     @noVibrato
+        ; the vibrato's swing this frame, its phase stepped by the speed: a
+        ; sine over 64 phases, first up in pitch (the period falls), its
+        ; amplitude the row chVibClass
+        lda     chVibPhase,x
+        clc
+        adc     chVibSpeed,x
+        and     #$3F
+        sta     chVibPhase,x
+        tay
+        lda     VibratoPhaseLo,y
+        sta     vibRow
+        lda     VibratoPhaseHi,y
+        sta     vibRow + 1
+        cpy     #$20            ; C: the second half
+        ldy     chVibClass,x
+        bmi     @toVibratoClass ; not yet worked out for the note and depth
+@haveClass:
+        lda     (vibRow),y
+        bcs     @vibratoDown    ; the second half: the period rises
+        eor     #$FF            ; tmp - A = tmp + ~A + 1
+        sec
+        adc     tmp
+        sta     tmp
+        bcs     @noVibrato
+        dec     tmp + 1
+        bcc     @noVibrato
+@vibratoDown:
+        clc
+        adc     tmp
+        sta     tmp
+        bcc     @noVibrato
+        inc     tmp + 1
+@noVibrato:
+        lda     modsNow
+        and     #MOD_PITCH_SEQUENCE
+        bne     @pitchSequence
+@clamp:
+        ; within the chip's 11 bits
+        lda     tmp + 1
+        cmp     #>(MAX_PERIOD + 1)
+        bcs     @outOfRange
+@out:
+        ; tmp: the period the registers take this frame
+        lda     chStart,x
+        bne     @start
+        ; An unmoved period is left alone: the instrument's sweep may be
+        ; moving it in the chip.
+        lda     tmp
+        cmp     chOutLo,x
+        bne     @write
+        lda     tmp + 1
+        cmp     chOutHi,x
+        beq     @written
+@write:
+        lda     tmp + 1
+        sta     chOutHi,x
+        cmp     chLastHi,x
+        bne     @highBits
+        lda     tmp             ; the high bits as the chip has them: the
+        sta     chOutLo,x       ; low byte alone
+        sta     $4002,x
+@written:
+        cpx     #TRIANGLE
+        beq     @triangle
+        jmp     updateVolume
+@highBits:
+        lda     tmp
+        sta     chOutLo,x
+        jsr     writePeriod
+        jmp     @written
+@start:
+        ; A note started on this frame: its period whole, once.
+        lda     #0
+        sta     chStart,x
+        lda     tmp
+        sta     chOutLo,x
+        lda     tmp + 1
+        sta     chOutHi,x
+        cpx     #TRIANGLE
+        beq     @startTriangle
+        lda     tmp             ; writePeriodAlways in place
+        sta     $4002,x
+        lda     tmp + 1
+        sta     chLastHi,x
+        ora     chReg3,x
+        sta     $4003,x
+        jmp     updateVolume
+@startTriangle:
+        jsr     writePeriodAlways
+@triangle:
+        lda     chFramesLeft,x
+        beq     @done
+        cmp     #HELD
+        beq     @done
+        dec     chFramesLeft,x
+@done:
+        rts
+@outOfRange:
+        asl                     ; C: below 0
+        lda     #0
+        sta     tmp
+        bcs     @store
+        lda     #<MAX_PERIOD
+        sta     tmp
+        lda     #>MAX_PERIOD
+@store:
+        sta     tmp + 1
+        jmp     @out
+@pitchSequence:
+        ; the pitch sequence's offset, signed 16 bits
+        lda     chSeqPitchLo,x
+        clc
+        adc     tmp
+        sta     tmp
+        lda     chSeqPitchHi,x
+        adc     tmp + 1
+        sta     tmp + 1
+        jmp     @clamp
+@vibratoClass:
+        ; chVibClass from the note's pitch and the vibrato's depth: the row
+        ; of VibratoWave whose amplitude is depth/16 of a semitone at that
+        ; pitch
+        lda     chVibBase,x
+        sec
+        sbc     chPitch,x
+        bcs     @someClass
+        lda     #0
+@someClass:
+        cmp     #VIBRATO_CLASSES
+        bcc     @class
+        lda     #VIBRATO_CLASSES - 1
+@class:
+        sta     chVibClass,x
+        tay
+        lda     chVibPhase,x
+        cmp     #$20
+        jmp     @haveClass
+@arpeggioWorkOut:
+        ; Y: the step's place. Its offset from the note's period: fine
+        ; pitch, and on steps 1 and 2 period(note + x or y) - period(note),
+        ; the pitch held within the table; and the step after it: step 0,
+        ; 1; step 1, 2 (with y 0: step 0); step 2, 0.
+        sty     tmp3
+        lda     chArp,x
+        cpy     #ARP_STEP_FIRST + 2 * ARP_STEP
+        bcs     @workOut2
+        cpy     #ARP_STEP_FIRST + ARP_STEP
+        bcc     @workOut0
+        and     #$0F            ; step 1, C set
+        beq     @back
+        tya
+        adc     #ARP_STEP - 1
+        bne     @next1          ; always
+@back:
+        tya
+        sbc     #ARP_STEP
+@next1:
+        sta     chArp0Next - ARP_STEP_FIRST,y
+        lda     chArp,x
+        lsr
+        lsr
+        lsr
+        lsr
+        bpl     @delta          ; always
+@workOut2:
+        tya                     ; C set
+        sbc     #2 * ARP_STEP
+        sta     chArp0Next - ARP_STEP_FIRST,y
+        lda     chArp,x
+        and     #$0F
+@delta:
+        clc
+        adc     chPitch,x
+        cmp     #PITCH_COUNT + 1
+        bcc     @inTable
+        lda     #PITCH_COUNT
+@inTable:
+        tay
+        lda     PeriodLo - 1,y
+        sta     tmp2
+        lda     PeriodHi - 1,y
+        ldy     chPitch,x
+        pha
+        lda     tmp2
+        sec
+        sbc     PeriodLo - 1,y
+        sta     tmp2
+        pla
+        sbc     PeriodHi - 1,y
+        tay                     ; + fine pitch, step 0's offset
+        lda     tmp2
+        clc
+        adc     chArp0Lo,x
+        sta     tmp2
+        tya
+        adc     chArp0Hi,x
+        ldy     tmp3
+        sta     chArp0Hi - ARP_STEP_FIRST,y
+        lda     tmp2
+        sta     chArp0Lo - ARP_STEP_FIRST,y
+        jmp     @arpeggioAt
+@workOut0:
+        tya                     ; C clear; the offset: fine pitch already
+        adc     #ARP_STEP
+        sta     chArp0Next - ARP_STEP_FIRST,y
+        jmp     @arpeggioAt
+@withSequence:
+        ; The period step between the note and the note the arpeggio and
+        ; the arpeggio sequence play this frame; the arpeggio steps on: the
+        ; note, + x, + y (with y 0: the note, + x).
+        lda     chArp,x
+        beq     @semitones      ; the sequence alone
+        ldy     chArpStep,x
+        beq     @first          ; a note started: step 0
+        cpy     #ARP_STEP_FIRST + ARP_STEP
+        bcc     @first
+        cpy     #ARP_STEP_FIRST + 2 * ARP_STEP
+        bcc     @second
+        and     #$0F            ; the third: + y, then the note again
+        sta     tmp2
+        tya                     ; C set
+        sbc     #2 * ARP_STEP
+        jmp     @step
+@second:
+        and     #$0F            ; + x, then + y (with y 0: the note again)
+        beq     @secondBack
+        tya                     ; C clear
+        adc     #ARP_STEP
+        bne     @high           ; always
+@secondBack:
+        tya
+        sbc     #ARP_STEP - 1   ; C clear
+@high:
+        sta     chArpStep,x
+        lda     chArp,x
+        lsr
+        lsr
+        lsr
+        lsr
+        jmp     @semitones
+@first:
+        tya
+        bne     @stepOne
+        lda     #0              ; after a note's start, the offsets of steps
+        sta     chArp1Next,x    ; 1 and 2 are for the note before
+        sta     chArp2Next,x
+        txa
+        ora     #ARP_STEP_FIRST
+@stepOne:
+        clc
+        adc     #ARP_STEP
+        sta     chArpStep,x
+        lda     #0
+        beq     @semitones
+@step:
+        ; A: the next step's place, tmp2: the semitones
+        sta     chArpStep,x
+        lda     tmp2
+@semitones:
+        clc
+        adc     chSeqArp,x      ; signed semitones
+        pitchPlusSemitones
+        tay                     ; + period(played) - period(note)
+        lda     PeriodLo - 1,y
+        clc
+        adc     tmp
+        sta     tmp
+        lda     PeriodHi - 1,y
+        adc     tmp + 1
+        sta     tmp + 1
+        ldy     chPitch,x
+        lda     tmp
+        sec
+        sbc     PeriodLo - 1,y
+        sta     tmp
+        lda     tmp + 1
+        sbc     PeriodHi - 1,y
+        sta     tmp + 1
+        jmp     @fine
+@notSlide:
         dey
         beq     @portamento
         dey
         bne     @portamento     ; 5, 6: over once it gets there
-        jmp     @unmoved        ; 4: none
+        lda     chPeriodLo,x    ; 4: none
+        sta     tmp
+        lda     chPeriodHi,x
+        sta     tmp + 1
+        jmp     @portaMoved
 @portamento:
         ; toward the target by the speed, stopping there
         lda     chPeriodLo,x
@@ -669,255 +1020,11 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         lda     #0
         sta     chPitchFx,x
 @portaMoved:
-        jmp     @moved
-@pitchMods:
-        ; chOutLo/Hi: the period moved by arpeggio (and the arpeggio
-        ; sequence's semitones), vibrato, fine pitch and the pitch sequence,
-        ; within 0..$7FF; A and modsNow: chMods
-        sta     modsNow
-        and     #MOD_ARPEGGIO | MOD_ARP_SEQUENCE
-        beq     @noArpeggio
-        cmp     #MOD_ARPEGGIO
-        bne     @someSequence
-        jmp     @arpeggioAlone  ; the 8xy alone: no sequence adds semitones
-@someSequence:
-        jmp     @arpeggio
-@noArpeggio:
-        lda     modsNow
-        and     #MOD_VIBRATO
-        beq     @noVibrato
-        ; the vibrato's swing this frame, its phase stepped by the speed: a
-        ; sine over 64 phases, first up in pitch (the period falls), its
-        ; amplitude the row chVibClass
-        lda     chVibPhase,x
-        clc
-        adc     chVibSpeed,x
-        and     #$3F
-        sta     chVibPhase,x
-        tay
-        lda     VibratoPhaseLo,y
-        sta     vibRow
-        lda     VibratoPhaseHi,y
-        sta     vibRow + 1
-        cpy     #$20            ; C: the second half
-        ldy     chVibClass,x
-        bmi     @vibratoClass   ; not yet worked out for the note and depth
-@haveClass:
-        lda     (vibRow),y
-        bcs     @vibratoDown    ; the second half: the period rises
-        eor     #$FF            ; tmp - A = tmp + ~A + 1
-        sec
-        adc     tmp
-        sta     tmp
-        bcs     @noVibrato
-        dec     tmp + 1
-        bcc     @noVibrato
-@vibratoDown:
-        clc
-        adc     tmp
-        sta     tmp
-        bcc     @noVibrato
-        inc     tmp + 1
-@noVibrato:
-        lda     modsNow
-        and     #MOD_FINE
-        beq     @noFine
-        ; fine pitch, signed
-        lda     chFine,x
-        bmi     @fineDown
-        clc
-        adc     tmp
-        sta     tmp
-        bcc     @noFine
-        inc     tmp + 1
-        bcs     @noFine
-@fineDown:
-        clc
-        adc     tmp
-        sta     tmp
-        bcs     @noFine
-        dec     tmp + 1
-@noFine:
-        lda     modsNow
-        and     #MOD_PITCH_SEQUENCE
-        beq     @noSequence
-        ; the pitch sequence's offset, signed 16 bits
-        lda     chSeqPitchLo,x
-        clc
-        adc     tmp
-        sta     tmp
-        lda     chSeqPitchHi,x
-        adc     tmp + 1
-        sta     tmp + 1
-@noSequence:
-        ; within the chip's 11 bits
-        lda     tmp + 1
-        cmp     #>(MAX_PERIOD + 1)
-        bcc     @inRange
-        asl                     ; C: below 0
-        lda     #0
-        sta     tmp
-        bcs     @store
-        lda     #<MAX_PERIOD
-        sta     tmp
-        lda     #>MAX_PERIOD
-@store:
-        sta     tmp + 1
-@inRange:
-        lda     modsNow
-        bpl     @settled
-        and     #<~MOD_SETTLE
-        sta     chMods,x
-@settled:
+        lda     chMods,x
+        beq     @portaOut
+        jmp     @pitchMods
+@portaOut:
         jmp     @out
-@vibratoClass:
-        ; chVibClass from the note's pitch and the vibrato's depth: the row
-        ; of VibratoWave whose amplitude is depth/16 of a semitone at that
-        ; pitch
-        lda     chVibBase,x
-        sec
-        sbc     chPitch,x
-        bcs     @someClass
-        lda     #0
-@someClass:
-        cmp     #VIBRATO_CLASSES
-        bcc     @class
-        lda     #VIBRATO_CLASSES - 1
-@class:
-        sta     chVibClass,x
-        tay
-        lda     chVibPhase,x
-        cmp     #$20
-        jmp     @haveClass
-@arpeggio:
-        ; Adds to the period in tmp the step between the note and the note the
-        ; arpeggio (and the arpeggio sequence) plays this frame, and steps the
-        ; arpeggio on: the note, + x, + y (with y 0: the note, + x). Keeps X;
-        ; clobbers A, Y, tmp2, tmp3.
-        lda     chSeqArp,x
-        beq     @noSemitones
-        jmp     @withSequence
-@noSemitones:
-        lda     modsNow         ; no semitones from the sequence this frame
-        lsr                     ; C: MOD_ARPEGGIO
-        bcs     @arpeggioAlone
-        jmp     @noArpeggio     ; nor from an 8xy
-@arpeggioAlone:
-        ; the 8xy alone: its steps worked out before
-        ldy     chArpStep,x
-        beq     @toSecond
-        dey
-        beq     @plusX
-        lda     #0              ; + y, then the note again
-        sta     chArpStep,x
-        lda     chArpValid,x
-        and     #2
-        bne     @haveY
-        lda     chArp,x
-        and     #$0F
-        jsr     arpeggioDelta
-        sta     chArpD2Hi,x
-        lda     tmp2
-        sta     chArpD2Lo,x
-        lda     chArpValid,x
-        ora     #2
-        sta     chArpValid,x
-@haveY:
-        lda     chArpD2Lo,x
-        clc
-        adc     tmp
-        sta     tmp
-        lda     chArpD2Hi,x
-        adc     tmp + 1
-        sta     tmp + 1
-        jmp     @noArpeggio
-@toSecond:
-        iny
-        tya
-        sta     chArpStep,x
-        jmp     @noArpeggio
-@plusX:
-        lda     chArp,x         ; then + y, or with y 0 the note again
-        and     #$0F
-        beq     @again
-        lda     #2
-@again:
-        sta     chArpStep,x
-        lda     chArpValid,x
-        lsr
-        bcs     @haveX
-        lda     chArp,x
-        lsr
-        lsr
-        lsr
-        lsr
-        jsr     arpeggioDelta
-        sta     chArpD1Hi,x
-        lda     tmp2
-        sta     chArpD1Lo,x
-        lda     chArpValid,x
-        ora     #1
-        sta     chArpValid,x
-@haveX:
-        lda     chArpD1Lo,x
-        clc
-        adc     tmp
-        sta     tmp
-        lda     chArpD1Hi,x
-        adc     tmp + 1
-        sta     tmp + 1
-        jmp     @noArpeggio
-@withSequence:
-        lda     chArp,x
-        beq     @semitones      ; the sequence alone
-        ldy     chArpStep,x
-        beq     @first
-        dey
-        beq     @second
-        and     #$0F            ; the third: + y, then the note again
-        ldy     #0
-        beq     @step
-@second:
-        ldy     #2              ; + x, then + y
-        and     #$0F
-        bne     @high
-        ldy     #0              ; y 0: then the note again
-@high:
-        lda     chArp,x
-        lsr
-        lsr
-        lsr
-        lsr
-        jmp     @step
-@first:
-        lda     #0
-        ldy     #1
-@step:
-        sta     tmp2
-        tya
-        sta     chArpStep,x
-        lda     tmp2
-@semitones:
-        clc
-        adc     chSeqArp,x      ; signed semitones
-        pitchPlusSemitones
-        tay                     ; + period(played) - period(note)
-        lda     PeriodLo - 1,y
-        clc
-        adc     tmp
-        sta     tmp
-        lda     PeriodHi - 1,y
-        adc     tmp + 1
-        sta     tmp + 1
-        ldy     chPitch,x
-        lda     tmp
-        sec
-        sbc     PeriodLo - 1,y
-        sta     tmp
-        lda     tmp + 1
-        sbc     PeriodHi - 1,y
-        sta     tmp + 1
-        jmp     @noArpeggio
 .endproc
 
 ; An ED's note whose frame has come plays; an EC's count reaches the cut.
@@ -960,29 +1067,6 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 .endproc
 
 
-; period(note + A semitones) - period(note) for channel X, the pitch held
-; within the table: low byte in tmp2, high byte in A. Keeps X; clobbers Y.
-.proc arpeggioDelta
-        clc
-        adc     chPitch,x
-        cmp     #PITCH_COUNT + 1
-        bcc     @inTable
-        lda     #PITCH_COUNT
-@inTable:
-        tay
-        lda     PeriodLo - 1,y
-        sta     tmp2
-        lda     PeriodHi - 1,y
-        ldy     chPitch,x
-        pha
-        lda     tmp2
-        sec
-        sbc     PeriodLo - 1,y
-        sta     tmp2
-        pla
-        sbc     PeriodHi - 1,y
-        rts
-.endproc
 
 
 

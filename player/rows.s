@@ -414,12 +414,13 @@ MAX_CHUNKS = 4
         jmp     silence
 .endproc
 
-; The note's pitch chPitch has changed (a new note, a glide's or a note
-; slide's target): the arpeggio's steps and the vibrato's class are worked
-; out again when first needed. Keeps X and Y; clobbers A.
+; The note's pitch chPitch has changed (a glide's or a note slide's
+; target): the vibrato's class and the arpeggio's steps are worked out again
+; when first needed. Keeps X and Y; clobbers A.
 .macro notePitchChanged
         lda     #0
-        sta     chArpValid,x
+        sta     chArp1Next,x
+        sta     chArp2Next,x
         lda     #VIB_CLASS_UNKNOWN
         sta     chVibClass,x
 .endmacro
@@ -610,7 +611,8 @@ loaded:
 noSequences:
         cpx     #NOISE
         beq     noise
-        notePitchChanged
+        lda     #VIB_CLASS_UNKNOWN ; the vibrato's class, when first needed
+        sta     chVibClass,x    ; (the arpeggio's steps: chArpStep 0)
         lda     PeriodLo - 1,y
         sta     chPeriodLo,x
         sta     chTargetLo,x
