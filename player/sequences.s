@@ -77,6 +77,7 @@ channelBlock seqRuns, seqReleased, seqArpMode, seqArpSum
 ; period; seqKnown: the kinds whose
 ; loop is worked out for the note (bit k), and SEQ_HI_MOVED.
 channelBlock seqInst, seqKinds, seqMod, seqKnown
+seqKindNow:   .res 1         ; the kind sequencesRelease is at
 
 ; The instrument table (seqBuildTable): per kind a row of SEQ_TABLE_ROW
 ; bytes indexed by the instrument, 1..MAX_INSTRUMENTS: its record's first
@@ -757,39 +758,70 @@ release:
         lda     chSequences,x
         and     seqKinds,x
         sta     tmp2
-.repeat ::SEQ_KINDS, kind
-  .scope
+        ldy     #0
+kind:
+        ; Y: the kind
         lsr     tmp2
-        bcc     skip
-        ldy     seqInst,x
-        lda     seqTFirst + SEQ_TABLE_ROW * kind,y
-        cmp     seqTLength + SEQ_TABLE_ROW * kind,y
-        bcs     skip            ; no release point
-        adc     seqTBaseLo + SEQ_TABLE_ROW * kind,y
-        sta     seqStep(kind),x
-        lda     seqTBaseHi + SEQ_TABLE_ROW * kind,y
+        bcc     next
+        sty     seqKindNow
+        lda     seqInst,x
+        clc
+        adc     SeqKindRow,y
+        tay                     ; the kind's place in the instrument table
+        lda     seqTFirst,y
+        cmp     seqTLength,y
+        bcs     noRelease
+        adc     seqTBaseLo,y    ; the step after the release point
+        sta     tmp
+        lda     seqTBaseHi,y
         adc     #0
-        sta     seqStepHi(kind),x
-        lda     seqTLength + SEQ_TABLE_ROW * kind,y
+        sta     tmp + 1
+        lda     seqTLength,y
         sec
-        sbc     seqTFirst + SEQ_TABLE_ROW * kind,y
-        sta     seqLeft + kind,x
-        lda     #kind
+        sbc     seqTFirst,y
+        pha                     ; the steps from there to the end
+        stx     seqChannel
+        ldy     seqKindNow
+        txa
+        clc
+        adc     SeqStepOffset,y
+        tax                     ; the kind's step pointer at seqStepA's
+        lda     tmp
+        sta     seqStepA,x
+        lda     tmp + 1
+        sta     seqStepA + 1,x
+        lda     seqChannel
+        adc     seqKindNow      ; C clear
+        tax
+        pla
+        sta     seqLeft,x
+        ldx     seqChannel
+        tya
         jsr     seqWorkOut
+        ldy     seqKindNow
         lda     seqRuns,x
-        ora     #1 << kind
+        ora     SeqKindBit,y
         sta     seqRuns,x
-    .if kind = 1
+        cpy     #1
+        bne     next
         lda     seqMod,x        ; the arpeggio adds semitones again
         and     #MOD_ARP_SEQUENCE
         ora     chMods,x
         sta     chMods,x
-    .endif
-skip:
-  .endscope
-.endrepeat
+        bne     next
+noRelease:
+        ldy     seqKindNow
+next:
+        iny
+        cpy     #SEQ_KINDS
+        bne     kind
         rts
 .endproc
+
+; Each kind's step pointer from kind 0's, with the channel in X.
+SeqStepOffset:
+        .byte   0, 2, seqStepB - seqStepA, seqStepB - seqStepA + 2
+.assert seqStep(3) = seqStepB + 2, error, "SeqStepOffset has the step pointers' places wrong"
 
 ; The song changed under the player (songMoved, host.s): the looked-up
 ; records may have moved. The instrument table is built again, and a
