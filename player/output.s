@@ -234,14 +234,13 @@ ChannelBit:
 @ownLevel:
         lda     chReg0,x
         and     #$0F
-        bpl     @level
+        jmp     @level
 @fullLevel:
         ; a volume sequence plays at constant volume from the full level
-        lda     #$0F
-        bne     @level
+        jmp     @tremolo15
 @heldLevel:
         and     #$0F
-        bpl     @level
+        jmp     @level
 @noLevelEffects:
         lda     chVolume,x
         bmi     @held
@@ -287,8 +286,24 @@ ChannelBit:
         bne     @sliding
         lda     chVolSlide,x
         bmi     @sliding
+        ldy     chTremolo,x
+        bne     @tremolo15
         lda     #15
-        bne     @level
+        bne     @noTremolo
+@tremolo15:
+        ; the tremolo below (at 15, never below 0: 15 - drop = drop ^ 15)
+        lda     chPhase,x
+        clc
+        adc     chTremSpeed,x
+        and     #$3F
+        sta     chPhase,x
+        tay
+        lda     TremoloWave,y
+        ora     chTremDepth16,x
+        tay
+        lda     TremoloDrop,y
+        eor     #$0F
+        jmp     @noTremolo
 @slideStart:
         lda     chReg0,x
         and     #$1F
