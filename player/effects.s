@@ -74,6 +74,7 @@ channelBlock chArp1Lo, chArp1Hi, chArp1Next, chPitchSpare5
 channelBlock chArp2Lo, chArp2Hi, chArp2Next, chPitchSpare6
 ARP_STEP_FIRST = 16             ; chArpStep of step 0 less X (0: a note started)
 ARP_STEP       = chArp1Lo - chArp0Lo
+.assert MOD_VIBRATO = $40, error, "channelFrame tests the vibrato's bit as V"
 .assert ARP_STEP = 16 && chArp2Lo - chArp1Lo = ARP_STEP, error, "the arpeggio's steps are 16 bytes apart"
 
 .segment "CODE"
@@ -517,20 +518,16 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 ; Keeps X; clobbers A, Y, tmp, tmp2, tmp3.
 .proc channelFrame
         lda     chPending,x
-        beq     @noPending
-        jsr     pending
+        bne     @pending
 @noPending:
         lda     chActive,x
-        bne     @active
-        rts
-@active:
+        beq     @inactive
         lda     chSequences,x
         beq     @noSequences
         jsr     sequencesFrame
 @noSequences:
         cpx     #NOISE
-        bne     @period
-        jmp     updateVolume    ; the noise channel has no period to move
+        beq     @noise
 @period:
         ldy     chPitchFx,x
         bne     @pitchEffect
@@ -556,6 +553,13 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         lda     chPeriodHi,x
         sta     tmp + 1
         jmp     @start
+@pending:
+        jsr     pending
+        jmp     @noPending
+@noise:
+        jmp     updateVolume    ; the noise channel has no period to move
+@inactive:
+        rts
 @pitchEffect:
         ; the pitch effect's move (Y: chPitchFx): 1 slide up, 2 down,
         ; 3 portamento, 5, 6 note slides; chPeriodLo/Hi moved, and tmp too
@@ -671,9 +675,8 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         bcs     @vibrato
         dec     tmp + 1
 @vibrato:
-        lda     modsNow
-        and     #MOD_VIBRATO
-        beq     @noVibrato
+        bit     modsNow         ; V: MOD_VIBRATO
+        bvc     @noVibrato
         ; the vibrato's swing this frame, its phase stepped by the speed: a
         ; sine over 64 phases, first up in pitch (the period falls), its
         ; amplitude the row chVibClass
@@ -723,10 +726,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         ; moving it in the chip.
         lda     tmp
         cmp     chOutLo,x
-        bne     @write
-        lda     tmp + 1
-        cmp     chOutHi,x
-        beq     @written
+        beq     @lowSame
 @write:
         lda     tmp + 1
         sta     chOutHi,x
@@ -739,6 +739,11 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         cpx     #TRIANGLE
         beq     @triangle
         jmp     updateVolume
+@lowSame:
+        lda     tmp + 1
+        cmp     chOutHi,x
+        bne     @write
+        beq     @written
 @highBits:
         lda     tmp
         sta     chOutLo,x
