@@ -204,98 +204,6 @@ MAX_CHUNKS = 4
         rts
 .endproc
 
-; Points rowPtr at the current row's first cell, and extraPtr at its bytes
-; of the pattern's CELX block (hasExtras set where the pattern has one),
-; from the order list: an entry past the song's end goes on at entry 0, an
-; entry naming a pattern the file does not hold plays as empty rows (the
-; next row of the same entry steps the pointers on in readRow). Sets the
-; playing position for the host. Clobbers A, X, Y, tmp.
-.proc seekRow
-        lda     row
-        sta     playingRow
-        lda     #$FF
-        sta     rowsValid
-        lda     #0
-        sta     hasExtras
-        sta     rowEmpty
-        lda     order
-        cmp     SongData + HDR_LENGTH
-        bcc     @orderInRange
-        lda     #0
-        sta     order
-@orderInRange:
-        sta     playingOrder
-        tay
-        lda     (orderPtr),y
-        cmp     SongData + HDR_PATTERNS
-        bcs     @empty
-        cmp     #MAX_PATTERNS
-        bcs     @empty
-        asl
-        tay
-        ; the pattern's first cell, from the song's first byte
-        lda     (offsetPtr),y
-        adc     #<SongData      ; C clear: the pattern number was below 128
-        sta     rowPtr
-        iny
-        lda     (offsetPtr),y
-        adc     #>SongData
-        sta     rowPtr + 1
-        ldx     row
-        beq     @atRow          ; a new entry starts at row 0
-        ; + row x 12 = (row x 3) x 4
-        txa
-        asl
-        adc     row
-        sta     tmp
-        lda     #0
-        asl     tmp
-        rol     a
-        asl     tmp
-        rol     a
-        sta     tmp + 1
-        lda     tmp
-        clc
-        adc     rowPtr
-        sta     rowPtr
-        lda     tmp + 1
-        adc     rowPtr + 1
-        sta     rowPtr + 1
-@atRow:
-        lda     celxOk
-        beq     @noExtras
-        ; the pattern's block in the CELX chunk + 4 x row, from the song's
-        ; first byte; none where its offset is 0
-        lda     (celxTable),y
-        sta     extraPtr + 1
-        dey
-        lda     (celxTable),y
-        tay
-        ora     extraPtr + 1
-        beq     @noExtras
-        txa
-        asl
-        asl
-        sta     tmp
-        tya
-        adc     tmp             ; C clear: 4 x row is below 256
-        bcc     @noCarry
-        inc     extraPtr + 1
-        clc
-@noCarry:
-        adc     #<SongData
-        sta     extraPtr
-        lda     extraPtr + 1
-        adc     #>SongData
-        sta     extraPtr + 1
-        inc     hasExtras
-@noExtras:
-        rts
-@empty:
-        inc     rowEmpty
-        rts
-.endproc
-
 ; A: the effect digit the first form's code in the cell's command byte, in
 ; A, stands for. Clobbers Y.
 .macro firstFormDigit
@@ -326,6 +234,7 @@ MAX_CHUNKS = 4
         lda     (extraPtr),y
         sta     cellExtra
         and     #EXTRA_EFFECT_MASK
+        jsr     playCellDigit
   .else
         ldy     #CELL_BYTES * c
         lda     (rowPtr),y
@@ -334,8 +243,8 @@ MAX_CHUNKS = 4
         lda     (rowPtr),y
         sta     cellCommand
         firstFormDigit
+        jsr     playCellFirst
   .endif
-        jsr     playCellDigit
 .endmacro
 
 ; An EC or ED of the row before is over. Clobbers A.
@@ -375,7 +284,7 @@ MAX_CHUNKS = 4
         sta     extraPtr
         bcs     @extrasCarry
 @toExtras:
-        jmp     @extras
+        jmp     extras
 @extrasCarry:
         inc     extraPtr + 1
         bcs     @toExtras
@@ -385,33 +294,143 @@ MAX_CHUNKS = 4
         inc     stopped         ; an empty order list has nothing to play
         rts
 @hasOrders:
-        jsr     seekRow
         endPending
-        lda     hasExtras
-        bne     @toExtras
+        jmp     seekRow
 @noExtras:
         lda     rowEmpty
-        beq     @firstForm
+        beq     plain
         jmp     play::channels
-@firstForm:
+firstForm:
+        lda     #0
+plain:
         sta     cellExtra       ; the first form: plain notes
 .repeat ::CHANNELS, c
         readCell c, 0
 .endrepeat
-        jmp     @read
-@extras:
+        jmp     read
+extras:
 .repeat ::CHANNELS, c
         readCell c, 1
 .endrepeat
-@read:
+read:
         lda     stopped
-        bne     @stop
+        bne     stop
         jmp     play::channels
-@stop:
+stop:
         ; F00: everything goes quiet at once, length counters included.
         lda     #0
         sta     $4015
         jmp     silence
+.endproc
+
+; Points rowPtr at the current row's first cell, and extraPtr at its bytes
+; of the pattern's CELX block (hasExtras set where the pattern has one),
+; from the order list: an entry past the song's end goes on at entry 0, an
+; entry naming a pattern the file does not hold plays as empty rows (the
+; next row of the same entry steps the pointers on in readRow). Sets the
+; playing position for the host. Jumped to from readRow, goes on at its
+; cells (or at play's channels for an empty row). Clobbers A, X, Y, tmp.
+.proc seekRow
+        lda     row
+        sta     playingRow
+        lda     #$FF
+        sta     rowsValid
+        lda     #0
+        sta     hasExtras
+        sta     rowEmpty
+        lda     order
+        cmp     SongData + HDR_LENGTH
+        bcc     @orderInRange
+        lda     #0
+        sta     order
+@orderInRange:
+        sta     playingOrder
+        tay
+        lda     (orderPtr),y
+        cmp     SongData + HDR_PATTERNS
+        bcs     @empty
+        cmp     #MAX_PATTERNS
+        bcs     @empty
+        asl
+        tay
+        ; the pattern's first cell, from the song's first byte
+        lda     (offsetPtr),y
+        adc     #<SongData      ; C clear: the pattern number was below 128
+        sta     rowPtr
+        iny
+        lda     (offsetPtr),y
+        adc     #>SongData
+        sta     rowPtr + 1
+        ldx     row
+        bne     @rowOn          ; a new entry starts at row 0
+        ; the pattern's block in the CELX chunk, from the song's first byte;
+        ; none where its offset is 0
+        lda     celxOk
+        beq     @firstForm
+        lda     (celxTable),y
+        sta     extraPtr + 1
+        dey
+        ora     (celxTable),y
+        beq     @firstForm
+        lda     (celxTable),y
+        adc     #<SongData      ; C clear from the row's pointer
+        sta     extraPtr
+        lda     extraPtr + 1
+        adc     #>SongData
+        sta     extraPtr + 1
+        inc     hasExtras
+        jmp     readRow::extras
+@firstForm:
+        jmp     readRow::firstForm
+@empty:
+        inc     rowEmpty
+        jmp     play::channels
+@rowOn:
+        ; + row x 12 = (row x 3) x 4
+        txa
+        asl
+        adc     row
+        sta     tmp
+        lda     #0
+        asl     tmp
+        rol     a
+        asl     tmp
+        rol     a
+        sta     tmp + 1
+        lda     tmp
+        clc
+        adc     rowPtr
+        sta     rowPtr
+        lda     tmp + 1
+        adc     rowPtr + 1
+        sta     rowPtr + 1
+        lda     celxOk
+        beq     @firstForm
+        ; the block as at row 0, + 4 x row
+        lda     (celxTable),y
+        sta     extraPtr + 1
+        dey
+        lda     (celxTable),y
+        tay
+        ora     extraPtr + 1
+        beq     @firstForm
+        txa
+        asl
+        asl
+        sta     tmp
+        tya
+        adc     tmp             ; C clear: 4 x row is below 256
+        bcc     @noCarry
+        inc     extraPtr + 1
+        clc
+@noCarry:
+        adc     #<SongData
+        sta     extraPtr
+        lda     extraPtr + 1
+        adc     #>SongData
+        sta     extraPtr + 1
+        inc     hasExtras
+        jmp     readRow::extras
 .endproc
 
 ; The note's pitch chPitch has changed (a glide's or a note slide's
@@ -465,6 +484,20 @@ MAX_CHUNKS = 4
 ; playCellDigit (cellPlay::digit, below): the cell's paths off the straight
 ; one come first, within its branches' reach.
 .proc cellPlay
+firstDigit:
+        ; The first form's cell: as digit's below, with no cut or release.
+        sta     cellEffect
+        tay
+        lda     EffectPhases,y
+        sta     cellPhases
+        bpl     firstInstrument
+        callSetUp
+firstInstrument:
+        lda     cellCommand
+        and     #INSTRUMENT_MASK
+        beq     note
+        sta     chInstrument,x
+        jmp     note
 kind:
         cmp     #KIND_CUT << EXTRA_KIND_SHIFT
         bne     notCut
@@ -520,6 +553,7 @@ keepInstrument:
         lda     cellExtra
         and     #EXTRA_KIND_MASK
         bne     kind
+note:
         ldy     cellNote
         beq     effects
         cpy     #PITCH_COUNT + 1
@@ -672,3 +706,4 @@ longMode:
         jmp     started
 .endproc
 playCellDigit = cellPlay::digit
+playCellFirst = cellPlay::firstDigit
