@@ -50,11 +50,11 @@
 ; brings back a held note, while a note that runs out on its own stays
 ; silent until the next one. Clobbers A, X.
 .proc updateTriangle
-        ldx     #TRIANGLE
         lda     muteMask
         and     #1 << (TRIANGLE / 4)
-        cmp     chMuted,x
+        cmp     chMuted + TRIANGLE
         beq     @done
+        ldx     #TRIANGLE
         sta     chMuted,x
         lda     chActive,x
         beq     @done
@@ -407,7 +407,16 @@ ChannelBit:
         ; the noise's 9xx: its mode again on the frame after the 9xx only
         lda     chVolFx,x
         and     #VOLFX_MODE
-        beq     @ownDuty
+        bne     @noiseMode9Level
+        lda     chReg0,x        ; bits 7 and 6 dropped
+        and     #$20
+        ora     #$10
+        ora     tmp
+        ldy     muteMask
+        bne     @someMuted
+        sta     $400C
+        rts
+@noiseMode9Level:
         eor     chVolFx,x
         sta     chVolFx,x
         jmp     @noiseLevel
