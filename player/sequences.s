@@ -219,24 +219,49 @@ done:
 ; step pointer's carry into the next page, each going on at `next`. Keeps
 ; X; clobbers A, Y, tmp.
 .macro outOfLine K, next
-.local loop
 .ident(.sprintf("seqCarry%d", K)):
         inc     seqStepHi(K),x
         jsr     seqHiMoved
         jmp     next
 .ident(.sprintf("seqBoundary%d", K)):
         lda     seqLoopLeft + K,x
-        bne     loop
-        lda     #K
-        jsr     seqHoldOrNew
-        beq     next
-loop:
+        bne     .ident(.sprintf("seqLoop%d", K))
+        jmp     .ident(.sprintf("seqEnd%d", K))
+.ident(.sprintf("seqLoop%d", K)):
         sta     seqLeft + K,x
         lda     seqLoopLo + K,x
         sta     seqStep(K),x
         lda     seqLoopHi + K,x
         sta     seqStepHi(K),x
         jmp     next
+.endmacro
+
+; Kind K at a boundary without a loop to go back to (seqEndK): its loop
+; worked out on its first boundary since the instrument was looked up, else
+; the kind held; going on at `next`, or at the loop when it has one. Keeps
+; X; clobbers A, Y, tmp.
+.macro endOfKind K, next
+.local new
+.ident(.sprintf("seqEnd%d", K)):
+        lda     seqKnown,x
+        and     #1 << K
+        beq     new
+        ; worked out for an earlier note: the kind holds
+  .if K = 1
+        ldy     #K
+        jsr     seqHoldOrNew::hold
+  .else
+        lda     seqRuns,x
+        and     #<~(1 << K)
+        sta     seqRuns,x
+  .endif
+        jmp     next
+new:
+        lda     #K
+        jsr     seqHoldOrNew
+        beq     :+
+        jmp     .ident(.sprintf("seqLoop%d", K))
+:       jmp     next
 .endmacro
 
 ; A step pointer of channel X has left its first step's page. Keeps X, Y;
@@ -652,6 +677,10 @@ pitchHi:
         jmp     pitchOn
         outOfLine 2, afterPitch
         outOfLine 3, afterDuty
+        endOfKind 0, afterVolume
+        endOfKind 1, afterArp
+        endOfKind 2, afterPitch
+        endOfKind 3, afterDuty
 .endproc
 
 ; The arpeggio's step this frame as semitones added to the note, for mode
