@@ -237,68 +237,24 @@ done:
 .endmacro
 
 ; Kind K at a boundary without a loop to go back to (seqEndK): its loop
-; worked out on its first boundary since the instrument was looked up, else
-; the kind held; going on at `next`, or at the loop when it has one. Keeps
-; X; clobbers A, Y, tmp.
+; worked out on its first boundary since the instrument was looked up or a
+; release note came, going on at it; else the kind held, going on at
+; `next`. Keeps X; clobbers A, Y, tmp.
 .macro endOfKind K, next
-.local new
+.local hold, held
 .ident(.sprintf("seqEnd%d", K)):
         lda     seqKnown,x
         and     #1 << K
-        beq     new
-        ; worked out for an earlier note: the kind holds
-  .if K = 1
-        ldy     #K
-        jsr     seqHoldOrNew::hold
-  .else
+        bne     hold
+        lda     #K
+        jsr     seqWorkOut      ; A: the steps from the loop point
+        beq     hold
+        jmp     .ident(.sprintf("seqLoop%d", K))
+hold:
         lda     seqRuns,x
         and     #<~(1 << K)
         sta     seqRuns,x
-  .endif
-        jmp     next
-new:
-        lda     #K
-        jsr     seqHoldOrNew
-        beq     :+
-        jmp     .ident(.sprintf("seqLoop%d", K))
-:       jmp     next
-.endmacro
-
-; A step pointer of channel X has left its first step's page. Keeps X, Y;
-; clobbers A.
-.proc seqHiMoved
-        lda     seqKnown,x
-        ora     #SEQ_HI_MOVED
-        sta     seqKnown,x
-        rts
-.endproc
-
-; Kind A of channel X at a boundary without a loop to go back to: its loop
-; worked out if it is not yet (A: the steps from the loop point, Z clear),
-; else the kind held (Z set). Keeps X; clobbers A, Y, tmp.
-.proc seqHoldOrNew
-        tay
-        lda     seqKnown,x
-        and     SeqKindBit,y
-        bne     hold
-        tya
-        pha
-        jsr     seqWorkOut
-        beq     new
-        tay
-        pla
-        tya                     ; Z clear
-        rts
-new:
-        pla                     ; a loop that holds
-        tay
-hold:
-        lda     SeqKindBit,y
-        eor     #$FF
-        and     seqRuns,x
-        sta     seqRuns,x
-        cpy     #1
-        bne     held
+  .if K = 1
         ; an arpeggio held at no semitones adds none from now on: the
         ; period goes back to the note's once
         lda     chSeqArp,x
@@ -309,8 +265,17 @@ hold:
         eor     chMods,x
         ora     #MOD_SETTLE
         sta     chMods,x
+  .endif
 held:
-        lda     #0
+        jmp     next
+.endmacro
+
+; A step pointer of channel X has left its first step's page. Keeps X, Y;
+; clobbers A.
+.proc seqHiMoved
+        lda     seqKnown,x
+        ora     #SEQ_HI_MOVED
+        sta     seqKnown,x
         rts
 .endproc
 
