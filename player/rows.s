@@ -8,25 +8,47 @@
 channelBlock chLoaded, chRowSpare1, chRowSpare2, chRowSpare3
 triControl:   .res 1         ; the triangle instrument's $4008 value
 triFrames:    .res 1         ; its note's own length in frames, or HELD
+; instOffset: by instrument number, the offset of its bytes from the first
+; instrument's, $FF for none (0, and numbers above the song's count).
+instOffset:   .res MAX_INSTRUMENTS + 1
 
 .segment "CODE"
 
-noExtension:
-        rts
-
 ; The song changed under the player (songMoved, host.s): its parts are found
 ; again now, the next row is looked up from the header and the next note's
-; instrument read again. Clobbers A, Y.
+; instrument read again. Clobbers A, X, Y.
 .proc rowsSongMoved
         lda     #$FF            ; no instrument number
         sta     chLoaded
         sta     chLoaded + 4
         sta     chLoaded + 8
         sta     chLoaded + 12
+        sta     instOffset
+.assert INSTRUMENT_BYTES = 3, error, "instrument n's bytes lie 3(n - 1) on"
+        ldx     #0
+        ldy     #1
+@offset:
+        txa
+        cpy     SongData + HDR_INSTRUMENTS
+        beq     @inSong
+        bcc     @inSong
+        lda     #$FF
+@inSong:
+        sta     instOffset,y
+        inx
+        inx
+        inx
+        iny
+        cpy     #MAX_INSTRUMENTS + 1
+        bne     @offset
         lda     #0
         sta     rowsValid
-        ; falls through to findSong
+        jmp     findSong
 .endproc
+
+noExtension:
+        rts
+
 
 ; Where the song's parts lie, found once (at init, and again whenever the
 ; host changes the song): the order list follows the instruments, the
@@ -570,65 +592,28 @@ start:
         beq     loaded
         sta     chLoaded,x
         tay
-        beq     noInstrument
-        cmp     SongData + HDR_INSTRUMENTS
-        beq     inRange
-        bcs     noInstrument
-inRange:
-        sta     tmp
-.assert INSTRUMENT_BYTES = 3, error, "the instrument offset below multiplies by 3"
-        asl
-        adc     tmp
+        lda     instOffset,y
+        bpl     inSong
+        jmp     noInstrument
+inSong:
         tay
-        ; Instrument n lies at SongData + HDR_SIZE + 3(n - 1).
-        lda     SongData + HDR_SIZE - 3,y
+        lda     SongData + HDR_SIZE,y
         sta     chReg0,x
-        lda     SongData + HDR_SIZE - 2,y
+        lda     SongData + HDR_SIZE + 1,y
         bmi     sweepOn
         ; Sweep off with negate set: without negate the sweep unit mutes
         ; periods of $400 and more even while disabled.
         lda     #$08
 sweepOn:
         sta     chReg1,x
-        lda     SongData + HDR_SIZE - 1,y
+        lda     SongData + HDR_SIZE + 2,y
         and     #$F8
-        sta     chReg3,x
-        jmp     read
-noInstrument:
-        lda     #$08            ; sweep off, as above
-        sta     chReg1,x
-        lda     #0
-        sta     chReg0,x
         sta     chReg3,x
 read:
         ldy     cellNote
         cpx     #TRIANGLE
         bne     loaded
-        ; The triangle's note from the instrument, for its notes to come:
-        ; halt (bit 5) moves to the control bit; the volume field sets the
-        ; linear counter and so the note's length: held, or (8 x volume + 7)
-        ; quarter frames, 2 x volume + 2 frames.
-        lda     chReg0,x
-        and     #$0F
-        asl
-        asl
-        asl
-        ora     #$07
-        sta     tmp
-        lda     chReg0,x
-        and     #$0F
-        asl
-        adc     #2
-        sta     triFrames
-        lda     chReg0,x
-        and     #$20
-        beq     length
-        lda     #HELD
-        sta     triFrames
-        lda     #$80
-length:
-        ora     tmp
-        sta     triControl
+        jmp     triangleInstrument
 loaded:
         lda     #0
         sta     chVolume,x
@@ -704,6 +689,41 @@ longMode:
         lda     chReg3,x
         sta     $400F
         jmp     started
+noInstrument:
+        lda     #$08            ; sweep off, as above
+        sta     chReg1,x
+        lda     #0
+        sta     chReg0,x
+        sta     chReg3,x
+        jmp     read
+triangleInstrument:
+        ; The triangle's note from the instrument, for its notes to come:
+        ; halt (bit 5) moves to the control bit; the volume field sets the
+        ; linear counter and so the note's length: held, or (8 x volume + 7)
+        ; quarter frames, 2 x volume + 2 frames.
+        lda     chReg0 + TRIANGLE
+        and     #$0F
+        asl
+        tay
+        adc     #2
+        sta     triFrames
+        tya
+        asl
+        asl
+        ora     #$07
+        tay
+        lda     #$20
+        bit     chReg0 + TRIANGLE
+        beq     length
+        lda     #HELD
+        sta     triFrames
+        tya
+        ora     #$80
+        tay
+length:
+        sty     triControl
+        ldy     cellNote
+        jmp     loaded
 .endproc
 playCellDigit = cellPlay::digit
 playCellFirst = cellPlay::firstDigit
