@@ -969,7 +969,8 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         sta     tmp + 1
         jmp     @portaMoved
 @portamento:
-        ; toward the target by the speed, stopping there
+        ; toward the target by the speed, stopping there: the distance
+        ; period - target, and where it is within the speed, the target
         lda     chPeriodLo,x
         sec
         sbc     chTargetLo,x
@@ -977,40 +978,23 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         lda     chPeriodHi,x
         sbc     chTargetHi,x
         bcc     @portaUp        ; period below the target: it rises
-        ora     tmp
-        beq     @portaArrive    ; already there
-        periodMinusSpeed
-        bcc     @portaArrive    ; below zero: certainly past the target
-        sta     tmp + 1
-        lda     tmp
-        cmp     chTargetLo,x
-        lda     tmp + 1
-        sbc     chTargetHi,x
-        bcc     @portaArrive    ; past the target
-        bcs     @portaStore
-@portaUp:
-        periodPlusSpeed
-        sta     tmp + 1
-        lda     chTargetLo,x
+        bne     @portaDown      ; 256 or more above it
+        lda     chPitchSpeed,x
         cmp     tmp
-        lda     chTargetHi,x
-        sbc     tmp + 1
-        bcc     @portaArrive    ; past the target
-@portaStore:
+        bcs     @portaArrive
+@portaDown:
+        periodMinusSpeed        ; still above the target: C set
+        jmp     @slid
+@portaUp:
+        cmp     #$FF
+        bne     @portaRise      ; 256 or more below it
         lda     tmp
-        sta     chPeriodLo,x
-        lda     tmp + 1
-        sta     chPeriodHi,x
-        lda     chPitchFx,x
-        cmp     #5
-        bcc     @portaMoved
-        lda     tmp             ; a note slide that reaches its target
-        cmp     chTargetLo,x
-        bne     @portaMoved
-        lda     tmp + 1
-        cmp     chTargetHi,x
-        bne     @portaMoved
-        beq     @slideOver
+        clc
+        adc     chPitchSpeed,x
+        bcs     @portaArrive
+@portaRise:
+        periodPlusSpeed         ; still below the target
+        jmp     @slid
 @portaArrive:
         lda     chTargetLo,x
         sta     chPeriodLo,x
