@@ -463,25 +463,29 @@ ChannelBit:
         sta     chVolFx,x
         lda     tmp
 @noiseMode:
-        ; 0 long noise, else short: $400E's bit 7, written when it changes
+        ; Y: $80 + duty, 0 long noise, else short: $400E's bit 7, written
+        ; when it changes; A: the value, to $400C
+        and     #$3F
         sta     tmp
-        tya
-        and     #$03
-        beq     @long
-        lda     #$80
-@long:
+        lda     NoiseMode - $80,y
         eor     chPeriodLo,x
-        and     #$80
-        beq     @sameMode
-        eor     chPeriodLo,x
+        bpl     @sameMode
+        lda     chPeriodLo,x
+        eor     #$80
         sta     chPeriodLo,x
         sta     $400E
 @sameMode:
         lda     tmp
-        jmp     @write
+        ldy     muteMask
+        bne     @someMuted
+        sta     $400C
+        rts
 .endproc
 
 .segment "RODATA"
+; $400E's mode bit for the noise's duty 0..3.
+NoiseMode:
+        .byte   $00, $80, $80, $80
 ; Register 0's duty bits for duty 0..3, then the same with constant volume.
 DutyBits:
         .byte   $00, $40, $80, $C0
