@@ -324,6 +324,8 @@ MAX_CHUNKS = 4
         jmp     play::channels
 firstForm:
         lda     #0
+        sta     hasExtras
+        sta     rowEmpty
 plain:
         sta     cellExtra       ; the first form: plain notes
 .repeat ::CHANNELS, c
@@ -357,9 +359,6 @@ stop:
         sta     playingRow
         lda     #$FF
         sta     rowsValid
-        lda     #0
-        sta     hasExtras
-        sta     rowEmpty
         lda     order
         cmp     SongData + HDR_LENGTH
         bcc     @orderInRange
@@ -400,12 +399,15 @@ stop:
         lda     extraPtr + 1
         adc     #>SongData
         sta     extraPtr + 1
-        inc     hasExtras
+        sta     hasExtras       ; (the block's high byte is not 0)
         jmp     readRow::extras
 @firstForm:
         jmp     readRow::firstForm
 @empty:
-        inc     rowEmpty
+        lda     #0
+        sta     hasExtras
+        lda     #1
+        sta     rowEmpty
         jmp     play::channels
 @rowOn:
         ; + row x 12 = (row x 3) x 4
@@ -451,7 +453,7 @@ stop:
         lda     extraPtr + 1
         adc     #>SongData
         sta     extraPtr + 1
-        inc     hasExtras
+        sta     hasExtras       ; (the block's high byte is not 0)
         jmp     readRow::extras
 .endproc
 
