@@ -712,7 +712,15 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 @noVibrato:
         lda     modsNow
         and     #MOD_PITCH_SEQUENCE
-        bne     @pitchSequence
+        beq     @clamp
+        ; the pitch sequence's offset, signed 16 bits
+        lda     chSeqPitchLo,x
+        clc
+        adc     tmp
+        sta     tmp
+        lda     chSeqPitchHi,x
+        adc     tmp + 1
+        sta     tmp + 1
 @clamp:
         ; within the chip's 11 bits
         lda     tmp + 1
@@ -787,16 +795,6 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 @store:
         sta     tmp + 1
         jmp     @out
-@pitchSequence:
-        ; the pitch sequence's offset, signed 16 bits
-        lda     chSeqPitchLo,x
-        clc
-        adc     tmp
-        sta     tmp
-        lda     chSeqPitchHi,x
-        adc     tmp + 1
-        sta     tmp + 1
-        jmp     @clamp
 @vibratoClass:
         ; chVibClass from the note's pitch and the vibrato's depth: the row
         ; of VibratoWave whose amplitude is depth/16 of a semitone at that
