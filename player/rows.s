@@ -410,19 +410,16 @@ stop:
         sta     rowEmpty
         jmp     play::channels
 @rowOn:
-        ; + row x 12 = (row x 3) x 4
+        ; + row x 12 = (row x 3) x 4, its high byte in tmp + 1
+        lda     #0
+        sta     tmp + 1
         txa
         asl
-        adc     row
-        sta     tmp
-        lda     #0
-        asl     tmp
-        rol     a
-        asl     tmp
-        rol     a
-        sta     tmp + 1
-        lda     tmp
-        clc
+        adc     row             ; C clear: row is below 64
+        asl
+        rol     tmp + 1
+        asl
+        rol     tmp + 1         ; C clear
         adc     rowPtr
         sta     rowPtr
         lda     tmp + 1
