@@ -121,22 +121,19 @@ ARP_STEP       = chArp1Lo - chArp0Lo
         and     #$1E
         ora     #1
         sta     chPitchSpeed,x
+        lda     cellEffect
+        cmp     #$6             ; C: down
         lda     cellParam
         and     #$0F
-        sta     tmp
-        lda     cellEffect
-        cmp     #$6
-        lda     chPitch,x
         bcs     @down
-        clc
-        adc     tmp
+        adc     chPitch,x
         cmp     #PITCH_COUNT + 1
         bcc     @target
         lda     #PITCH_COUNT
         bne     @target
 @down:
-        sec
-        sbc     tmp
+        eor     #$FF            ; C set: chPitch - y
+        adc     chPitch,x
         beq     @lowest
         bcs     @target
 @lowest:
@@ -148,13 +145,6 @@ ARP_STEP       = chArp1Lo - chArp0Lo
         sta     chTargetLo,x
         lda     PeriodHi - 1,y
         sta     chTargetHi,x
-        jmp     pitchChanged
-.endproc
-
-; The note's pitch chPitch has changed (a new note, a glide's or a note
-; slide's target): the vibrato's class and the arpeggio's steps follow it,
-; worked out on the first frame that needs them. Keeps X and Y; clobbers A.
-.proc pitchChanged
         notePitchChanged        ; rows.s
         rts
 .endproc
