@@ -544,11 +544,9 @@ portamento:
         ; channel, there is nothing to glide and the note starts.
         cpx     #NOISE
         beq     start
-        jsr     isSounding
+        jsr     isSounding  ; (keeps Y: the note)
         beq     start
-        ldy     cellNote
-        tya
-        sta     chPitch,x
+        sty     chPitch,x
         lda     PeriodLo - 1,y
         sta     chTargetLo,x
         lda     PeriodHi - 1,y
