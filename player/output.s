@@ -284,10 +284,10 @@ ChannelBit:
         bpl     @slideStart
         cpy     #$8F            ; at 15 (eighths 120): a slide up stays
         bne     @sliding
-        lda     chVolSlide,x
+        ldy     chVolSlide,x
         bmi     @sliding
-        ldy     chTremolo,x
-        bne     @tremolo15
+        lsr                     ; A: chVolFx >> 1, its tremolo bit
+        bcs     @tremolo15
         lda     #15
         bne     @noTremolo
 @tremolo15:
