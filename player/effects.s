@@ -617,8 +617,25 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         jmp     @fine           ; nor from an 8xy
 @toWorkOut:
         jmp     @arpeggioWorkOut
-@toVibratoClass:
-        jmp     @vibratoClass
+@vibratoClass:
+        ; chVibClass from the note's pitch and the vibrato's depth: the row
+        ; of VibratoWave whose amplitude is depth/16 of a semitone at that
+        ; pitch
+        lda     chVibBase,x
+        sec
+        sbc     chPitch,x
+        bcs     @someClass
+        lda     #0
+@someClass:
+        cmp     #VIBRATO_CLASSES
+        bcc     @class
+        lda     #VIBRATO_CLASSES - 1
+@class:
+        sta     chVibClass,x
+        tay
+        lda     chVibPhase,x
+        cmp     #$20
+        jmp     @haveClass
 @pitchMods:
         ; tmp: chPeriodLo/Hi, A: chMods (not 0). chOutLo/Hi: the period
         ; moved by arpeggio (and the arpeggio sequence's semitones), fine
@@ -682,7 +699,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         sta     vibRow + 1
         cpy     #$20            ; C: the second half
         ldy     chVibClass,x
-        bmi     @toVibratoClass ; not yet worked out for the note and depth
+        bmi     @vibratoClass   ; not yet worked out for the note and depth
 @haveClass:
         lda     (vibRow),y
         bcs     @vibratoDown    ; the second half: the period rises
@@ -785,25 +802,6 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 @store:
         sta     tmp + 1
         jmp     @out
-@vibratoClass:
-        ; chVibClass from the note's pitch and the vibrato's depth: the row
-        ; of VibratoWave whose amplitude is depth/16 of a semitone at that
-        ; pitch
-        lda     chVibBase,x
-        sec
-        sbc     chPitch,x
-        bcs     @someClass
-        lda     #0
-@someClass:
-        cmp     #VIBRATO_CLASSES
-        bcc     @class
-        lda     #VIBRATO_CLASSES - 1
-@class:
-        sta     chVibClass,x
-        tay
-        lda     chVibPhase,x
-        cmp     #$20
-        jmp     @haveClass
 @arpeggioWorkOut:
         ; Y: the step's place. Its offset from the note's period: fine
         ; pitch, and on steps 1 and 2 period(note + x or y) - period(note),
