@@ -480,15 +480,43 @@ other:
 clear:
         clearOutputs
 cleared:
+        ; the instrument's row taken from the table (seqLookUp in place),
+        ; Y: the instrument
         tya
-        jsr     seqLookUp       ; Y: the instrument still; seqKnown 0
+        sta     seqInst,x
         lda     #0
         sta     seqReleased,x
         sta     seqArpSum,x
-        lda     seqKinds,x
+        sta     seqKnown,x
+        sta     seqMod,x
+        cpy     #MAX_INSTRUMENTS + 1
+        bcs     noKinds         ; A: 0
+        lda     seqTableOk
+        beq     noKinds
+        lda     seqTKinds,y
+        and     SeqChannelKinds,x
+noKinds:
+        sta     seqKinds,x
         sta     chSequences,x
         sta     seqRuns,x
         beq     moves
+        and     #SEQ_ARPEGGIO | SEQ_PITCH
+        beq     mode
+        cpx     #NOISE
+        beq     mode
+        asl                     ; each kind's bit of chMods
+        asl
+        sta     seqMod,x
+mode:
+        lda     seqTArpMode,y
+        cpx     #NOISE
+        bne     :+
+        ora     #SEQ_NOISE_ARP
+:       sta     seqArpMode,x
+        lda     #0
+.repeat ::SEQ_KINDS, kind
+        sta     seqLoopLeft + kind,x
+.endrepeat
 highBytes:
         ; the step pointers' high bytes, Y: the instrument's row
 .repeat ::SEQ_KINDS, kind
