@@ -255,8 +255,7 @@ MAX_CHUNKS = 4
         ldy     #c
         lda     (extraPtr),y
         sta     cellExtra
-        and     #EXTRA_EFFECT_MASK
-        jsr     playCellDigit
+        jsr     playCellExtra
   .else
         ldy     #CELL_BYTES * c
         lda     (rowPtr),y
@@ -489,13 +488,13 @@ stop:
 ; effect's set-up, its instrument, its note, then its effect's row action
 ; (the effect handlers, effects.s). The effect digit is the CELX byte's where
 ; the pattern has a block, else the first form's code's; playCellDigit takes
-; it in A. Keeps X; clobbers A, Y, tmp, tmp2.
+; it in A (playCellExtra the CELX byte whole, playCellFirst a cell with no
+; cut or release). Keeps X; clobbers A, Y, tmp, tmp2.
 .proc playCell
         lda     hasExtras
         beq     @firstForm
         lda     cellExtra
-        and     #EXTRA_EFFECT_MASK
-        jmp     playCellDigit
+        jmp     playCellExtra
 @firstForm:
         lda     cellCommand
         firstFormDigit
@@ -505,6 +504,11 @@ stop:
 ; playCellDigit (cellPlay::digit, below): the cell's paths off the straight
 ; one come first, within its branches' reach.
 .proc cellPlay
+extraByte:
+        ; A: the cell's CELX byte. Without a cut or release (its bits 4 and
+        ; up clear) it is its digit, and the cell plays as the first form's.
+        cmp     #1 << EXTRA_KIND_SHIFT
+        bcs     withKind
 firstDigit:
         ; The first form's cell: as digit's below, with no cut or release.
         sta     cellEffect
@@ -553,6 +557,8 @@ portamento:
         sta     chTargetHi,x
         notePitchChanged
         jmp     effects
+withKind:
+        and     #EXTRA_EFFECT_MASK
 digit:
         sta     cellEffect
         tay
@@ -723,4 +729,5 @@ length:
         jmp     loaded
 .endproc
 playCellDigit = cellPlay::digit
+playCellExtra = cellPlay::extraByte
 playCellFirst = cellPlay::firstDigit
