@@ -768,14 +768,13 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         ; A note started on this frame: its period whole, once.
         lda     #0
         sta     chStart,x
-        lda     tmp
-        sta     chOutLo,x
         lda     tmp + 1
         sta     chOutHi,x
+        lda     tmp
+        sta     chOutLo,x
         cpx     #TRIANGLE
         beq     @startTriangle
-        lda     tmp             ; writePeriodAlways in place
-        sta     $4002,x
+        sta     $4002,x         ; writePeriodAlways in place
         lda     tmp + 1
         sta     chLastHi,x
         ora     chReg3,x
