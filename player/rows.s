@@ -631,8 +631,8 @@ loaded:
         ora     seqTableOk
         bne     sequences
 noSequences:
-        cpx     #NOISE
-        beq     noise
+        cpx     #TRIANGLE
+        bcs     triangleOrNoise
         lda     #VIB_CLASS_UNKNOWN ; the vibrato's class, when first needed
         sta     chVibClass,x    ; (the arpeggio's steps: chArpStep 0)
         lda     PeriodLo - 1,y
@@ -646,8 +646,6 @@ noSequences:
         ; there too (updateVolume).
         lda     #1
         sta     chStart,x
-        cpx     #TRIANGLE
-        beq     triangle
         lda     chReg1,x
         sta     $4001,x
 started:
@@ -661,11 +659,23 @@ sequences:
         jsr     sequencesNoteStart
         ldy     cellNote
         jmp     noSequences
-triangle:
+triangleOrNoise:
+        bne     noise
+        ; the triangle: as the pulses' above, then its own length
+        lda     #VIB_CLASS_UNKNOWN
+        sta     chVibClass + TRIANGLE
+        lda     PeriodLo - 1,y
+        sta     chPeriodLo + TRIANGLE
+        sta     chTargetLo + TRIANGLE
+        lda     PeriodHi - 1,y
+        sta     chPeriodHi + TRIANGLE
+        sta     chTargetHi + TRIANGLE
+        lda     #1
+        sta     chStart + TRIANGLE
         lda     triFrames
-        sta     chFramesLeft,x
+        sta     chFramesLeft + TRIANGLE
         lda     triControl
-        sta     chTriangle,x
+        sta     chTriangle + TRIANGLE
         jsr     writeTriangle
         jmp     started
 noise:
