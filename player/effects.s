@@ -248,13 +248,16 @@ ARP_STEP       = chArp1Lo - chArp0Lo
         bne     @done
         lda     chActive,x
         beq     @done
-        ; the mode of the 9xx's digit now; its duty's on this frame's end
-        ; (updateVolume)
+        ; the mode of the 9xx's digit now; where its duty's differs (a
+        ; digit of 4, 8, C...), that one on this frame's end (updateVolume)
+        lda     cellParam
+        beq     @long
+        and     #$03
+        bne     @short
         lda     chVolFx,x
         ora     #VOLFX_MODE
         sta     chVolFx,x
-        lda     cellParam
-        beq     @long
+@short:
         lda     #$80
 @long:
         sta     tmp
