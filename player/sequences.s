@@ -410,6 +410,12 @@ mode:
 SeqChannelKinds:
         .byte   $0F, 0, 0, 0, $0F, 0, 0, 0
         .byte   $0F & ~SEQ_DUTY, 0, 0, 0, $0F & ~SEQ_PITCH
+; The chMods bits of the kinds that move the period (the noise's arpeggio
+; moves its own register), and seqArpMode's noise bit.
+SeqChannelMods:
+        .byte   $FF, 0, 0, 0, $FF, 0, 0, 0, $FF, 0, 0, 0, 0
+SeqChannelArp:
+        .byte   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, SEQ_NOISE_ARP
 
 .macro clearOutputs
         lda     #0
@@ -488,7 +494,6 @@ cleared:
         sta     seqReleased,x
         sta     seqArpSum,x
         sta     seqKnown,x
-        sta     seqMod,x
         cpy     #MAX_INSTRUMENTS + 1
         bcs     noKinds         ; A: 0
         lda     seqTableOk
@@ -499,20 +504,18 @@ noKinds:
         sta     seqKinds,x
         sta     chSequences,x
         sta     seqRuns,x
+        bne     someKinds
+        sta     seqMod,x
         beq     moves
+someKinds:
         and     #SEQ_ARPEGGIO | SEQ_PITCH
-        beq     mode
-        cpx     #NOISE
-        beq     mode
         asl                     ; each kind's bit of chMods
         asl
+        and     SeqChannelMods,x
         sta     seqMod,x
-mode:
         lda     seqTArpMode,y
-        cpx     #NOISE
-        bne     :+
-        ora     #SEQ_NOISE_ARP
-:       sta     seqArpMode,x
+        ora     SeqChannelArp,x
+        sta     seqArpMode,x
         lda     #0
 .repeat ::SEQ_KINDS, kind
         sta     seqLoopLeft + kind,x
