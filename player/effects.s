@@ -559,22 +559,38 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
         dey
         bne     @notUp
         ; slide up: the period falls by the speed, not below MIN_PERIOD
-        periodMinusSpeed
-        bcc     @upClamp
-        bne     @slid
-        ldy     tmp
+        lda     chPeriodLo,x
+        sec
+        sbc     chPitchSpeed,x
+        sta     tmp
+        lda     chPeriodHi,x
+        bcc     @upBorrow
+        bne     @highStays
+@upLow:
+        ldy     tmp             ; A: 0
         cpy     #MIN_PERIOD
-        bcs     @slid           ; A: 0
+        bcs     @slid
 @upClamp:
         lda     #MIN_PERIOD
         sta     tmp
         lda     #0
         beq     @slid
+@upBorrow:
+        sbc     #0              ; C clear: the high byte less one
+        bcc     @upClamp        ; below 0
+        beq     @upLow
+        bne     @slid
 @notUp:
         dey
         bne     @notDown
         ; slide down: the period rises by the speed, not above MAX_PERIOD
-        periodPlusSpeed
+        lda     chPeriodLo,x
+        clc
+        adc     chPitchSpeed,x
+        sta     tmp
+        lda     chPeriodHi,x
+        bcc     @highStays      ; within MAX_PERIOD: the high byte as before
+        adc     #0              ; C set: the high byte plus one
         cmp     #>(MAX_PERIOD + 1)
         bcc     @slid
         lda     #<MAX_PERIOD
@@ -583,6 +599,7 @@ VIB_CLASS_UNKNOWN = $FF         ; chVibClass until a frame works it out
 @slid:
         ; the slid period, high byte in A
         sta     chPeriodHi,x
+@highStays:
         sta     tmp + 1
         lda     tmp
         sta     chPeriodLo,x
