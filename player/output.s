@@ -380,7 +380,7 @@ ChannelBit:
         ldy     chDuty,x
         bpl     @write
         cpx     #NOISE
-        bne     @dutyOf
+        bne     @pulseDutyOf
         ; the noise's 9xx, as above
         sta     tmp
         lda     chVolFx,x
@@ -392,6 +392,7 @@ ChannelBit:
         ; Y: $80 + duty
         cpx     #NOISE
         beq     @noiseMode
+@pulseDutyOf:
         and     #$3F
         ora     DutyBits - $80,y
         jmp     @pulseWrite
