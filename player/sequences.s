@@ -526,6 +526,7 @@ highBytes:
         lda     seqTBaseHi + SEQ_TABLE_ROW * kind,y
         sta     seqStepHi(kind),x
 .endrepeat
+lowBytes:
         lda     chMods,x
         and     #<~(MOD_ARP_SEQUENCE | MOD_PITCH_SEQUENCE)
         ora     seqMod,x
@@ -557,13 +558,7 @@ rewind:
         ; A: seqKnown, its SEQ_HI_MOVED bit the only one kept
         ldy     seqInst,x       ; the instrument's row in the table
         ora     seqKnown,x
-        bmi     moved
-        lda     chMods,x        ; the step pointers' high bytes are the
-        and     #<~(MOD_ARP_SEQUENCE | MOD_PITCH_SEQUENCE) ; first steps'
-        ora     seqMod,x
-        sta     chMods,x
-        jmp     pages
-moved:
+        bpl     lowBytes        ; the high bytes are the first steps'
         and     #<~SEQ_HI_MOVED
         sta     seqKnown,x
         jmp     highBytes
