@@ -4,6 +4,20 @@
 
 .segment "CODE"
 
+; Y: the tremolo's row of TremoloDrop this frame, depth x 16 + wave, its
+; phase stepped by the speed. Keeps X; clobbers A.
+.macro tremoloIndex
+        lda     chPhase,x
+        clc
+        adc     chTremSpeed,x
+        and     #$3F
+        sta     chPhase,x
+        tay
+        lda     TremoloWave,y
+        ora     chTremDepth16,x
+        tay
+.endmacro
+
 ; The triangle has no volume: C00 holds its linear counter at 0 (silent),
 ; any other Cxx holds it full so the note sounds until the next one.
 ; Keeps X and Y; clobbers A.
@@ -292,15 +306,7 @@ ChannelBit:
         bne     @noTremolo
 @tremolo15:
         ; the tremolo below (at 15, never below 0: 15 - drop = drop ^ 15)
-        lda     chPhase,x
-        clc
-        adc     chTremSpeed,x
-        and     #$3F
-        sta     chPhase,x
-        tay
-        lda     TremoloWave,y
-        ora     chTremDepth16,x
-        tay
+        tremoloIndex
         lda     TremoloDrop,y
         eor     #$0F
         jmp     @noTremolo
@@ -336,15 +342,7 @@ ChannelBit:
         ; 64-frame-step triangle wave whose depth at its peak is the low
         ; digit.
         sta     tmp
-        lda     chPhase,x
-        clc
-        adc     chTremSpeed,x
-        and     #$3F
-        sta     chPhase,x
-        tay
-        lda     TremoloWave,y
-        ora     chTremDepth16,x ; depth x 16 + wave
-        tay
+        tremoloIndex
         lda     tmp
         sec
         sbc     TremoloDrop,y

@@ -346,6 +346,19 @@ stop:
         jmp     silence
 .endproc
 
+; The row's bytes in its pattern's CELX block: extraPtr from the block's
+; offset, its high byte in extraPtr + 1 and A + C its low byte, then on at
+; readRow's cells of that form.
+.macro extrasOfTheRow
+        adc     #<SongData
+        sta     extraPtr
+        lda     extraPtr + 1
+        adc     #>SongData
+        sta     extraPtr + 1
+        sta     hasExtras       ; (the block's high byte is not 0)
+        jmp     readRow::extras
+.endmacro
+
 ; Points rowPtr at the current row's first cell, and extraPtr at its bytes
 ; of the pattern's CELX block (hasExtras set where the pattern has one),
 ; from the order list: an entry past the song's end goes on at entry 0, an
@@ -393,13 +406,7 @@ stop:
         ora     (celxTable),y
         beq     @firstForm
         lda     (celxTable),y
-        adc     #<SongData      ; C clear from the row's pointer
-        sta     extraPtr
-        lda     extraPtr + 1
-        adc     #>SongData
-        sta     extraPtr + 1
-        sta     hasExtras       ; (the block's high byte is not 0)
-        jmp     readRow::extras
+        extrasOfTheRow          ; C clear from the row's pointer
 @firstForm:
         jmp     readRow::firstForm
 @empty:
@@ -444,13 +451,7 @@ stop:
         inc     extraPtr + 1
         clc
 @noCarry:
-        adc     #<SongData
-        sta     extraPtr
-        lda     extraPtr + 1
-        adc     #>SongData
-        sta     extraPtr + 1
-        sta     hasExtras       ; (the block's high byte is not 0)
-        jmp     readRow::extras
+        extrasOfTheRow
 .endproc
 
 ; The note's pitch chPitch has changed (a glide's or a note slide's
