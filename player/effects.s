@@ -75,7 +75,8 @@ channelBlock chArp2Lo, chArp2Hi, chArp2Next, chPitchSpare6
 ARP_STEP_FIRST = 16             ; chArpStep of step 0 less X (0: a note started)
 ARP_STEP       = chArp1Lo - chArp0Lo
 .assert MOD_VIBRATO = $40, error, "channelFrame tests the vibrato's bit as V"
-.assert ARP_STEP = 16 && chArp2Lo - chArp1Lo = ARP_STEP, error, "the arpeggio's steps are 16 bytes apart"
+.assert ARP_STEP = 16, error, "the arpeggio's steps are 16 bytes apart"
+.assert chArp2Lo - chArp1Lo = ARP_STEP, error, "the arpeggio's steps are 16 bytes apart"
 
 .segment "CODE"
 

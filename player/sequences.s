@@ -101,7 +101,8 @@ SEQ_PITCH     = 4
 SEQ_DUTY      = 8
 SEQ_NOISE_ARP = $80          ; seqArpMode on the noise channel
 SEQ_NO_INSTRUMENT = $FF
-.assert SEQ_ARPEGGIO << 2 = MOD_ARP_SEQUENCE && SEQ_PITCH << 2 = MOD_PITCH_SEQUENCE, error, "seqLookUp shifts the kinds' bits into chMods'"
+.assert SEQ_ARPEGGIO << 2 = MOD_ARP_SEQUENCE, error, "seqLookUp shifts the kinds' bits into chMods'"
+.assert SEQ_PITCH << 2 = MOD_PITCH_SEQUENCE, error, "seqLookUp shifts the kinds' bits into chMods'"
 
 SEQ_HI_MOVED  = $80          ; seqKnown: a step pointer left its first step's page
 
