@@ -252,14 +252,21 @@ int lastWrite(const cpu6502::NsfMachine& m, int address) {
 }
 
 // What a host does to change the song under the running player: `song`'s
-// bytes where the song lies (behind `playerSize` bytes of player), and the
-// song changes count moved on.
-void changeSong(cpu6502::NsfMachine& m, size_t playerSize, const SongBytes& song) {
+// bytes where the song lies (behind the player), and the song changes count
+// moved on.
+void changeSong(cpu6502::NsfMachine& m, const SongBytes& song) {
+    static const size_t playerSize = readFile(playerFile()).size();
     const std::vector<uint8_t> bytes = song.bytes();
     for (size_t i = 0; i < bytes.size(); ++i) {
         m.poke(uint16_t(0x8000 + playerSize + i), bytes[i]);
     }
     m.poke(SongChangesRam, uint8_t(m.peek(SongChangesRam) + 1));
+}
+
+// The volume register 0 at `address` holds after one more frame.
+int volumeAfterFrame(cpu6502::NsfMachine& m, int address) {
+    EXPECT_TRUE(m.play()) << m.error();
+    return lastWrite(m, address) & 0x0F;
 }
 
 std::vector<Write> writesOf(const cpu6502::NsfMachine& m) {
@@ -322,8 +329,6 @@ TEST(HostPosition, ASongSwappedBetweenFramesPlaysOnFromTheSamePlace) {
         after.set(0, row, 0, {50 + row % 16, 1});
         after.set(1, row, 0, {70 + row % 16, 3});
     }
-    const std::vector<uint8_t> player = readFile(playerFile());
-    ASSERT_FALSE(player.empty());
     cpu6502::NsfMachine m(programWith(before));
     ASSERT_TRUE(m.init()) << m.error();
     auto position = [&] {
@@ -339,7 +344,7 @@ TEST(HostPosition, ASongSwappedBetweenFramesPlaysOnFromTheSamePlace) {
         ASSERT_LT(m.framesPlayed(), 400);
     }
     EXPECT_EQ(m.timerPeriod(0), pulsePeriod(30 + 5));
-    changeSong(m, player.size(), after);
+    changeSong(m, after);
     EXPECT_EQ(periodAfterFrame(), pulsePeriod(30 + 5)) << "the row's second frame plays on";
     EXPECT_EQ(periodAfterFrame(), pulsePeriod(50 + 6)) << "entry 1 of the new song is pattern 0";
     EXPECT_EQ(position(), (std::pair{1, 6}));
@@ -363,8 +368,6 @@ TEST(HostPosition, AnInstrumentChangedUnderThePlayerIsReadAtTheNextNote) {
         song.set(0, row, 0, {30, 1});
         song.set(0, row, 2, {30, 0});
     }
-    const std::vector<uint8_t> player = readFile(playerFile());
-    ASSERT_FALSE(player.empty());
     cpu6502::NsfMachine m(programWith(song));
     ASSERT_TRUE(m.init()) << m.error();
     ASSERT_TRUE(m.play()) << m.error();
@@ -375,7 +378,7 @@ TEST(HostPosition, AnInstrumentChangedUnderThePlayerIsReadAtTheNextNote) {
     InstrumentFields quieter;
     quieter.volume = 5;
     song.instruments = {packInstrument(quieter)};
-    changeSong(m, player.size(), song);
+    changeSong(m, song);
     ASSERT_TRUE(m.play()) << m.error();
     EXPECT_EQ(lastWrite(m, 0x4000), 0xB5);
 }
@@ -400,20 +403,15 @@ TEST(HostPosition, ASoundingNoteHearsItsEditedSequenceFromItsStep) {
         SongBytes after = before;
         after.instruments.push_back(packInstrument(Held));  // the records move on
         after.sequences = {{1, 0, c.edited}};
-        const std::vector<uint8_t> player = readFile(playerFile());
-        ASSERT_FALSE(player.empty());
         cpu6502::NsfMachine m(programWith(before));
         ASSERT_TRUE(m.init()) << m.error();
-        auto volumeAfterFrame = [&] {
-            EXPECT_TRUE(m.play()) << m.error();
-            return lastWrite(m, 0x4000) & 0x0F;
-        };
         for (int step : {1, 2, 3}) {
-            ASSERT_EQ(volumeAfterFrame(), step);
+            ASSERT_EQ(volumeAfterFrame(m, 0x4000), step);
         }
-        changeSong(m, player.size(), after);
+        changeSong(m, after);
         for (size_t i = 0; i < c.heard.size(); ++i) {
-            EXPECT_EQ(volumeAfterFrame(), c.heard[i]) << "frame " << i << " after the edit";
+            EXPECT_EQ(volumeAfterFrame(m, 0x4000), c.heard[i])
+                << "frame " << i << " after the edit";
         }
     }
 }
@@ -429,21 +427,15 @@ TEST(HostPosition, ANoteAfterAnEditHearsTheSequenceTheEditGaveItsInstrument) {
     before.sequences = {{1, 0, {1, 2, 3}}};
     SongBytes after = before;
     after.sequences = {{1, 0, {1, 2, 3}}, {2, 0, {9, 8, 7}}};
-    const std::vector<uint8_t> player = readFile(playerFile());
-    ASSERT_FALSE(player.empty());
     cpu6502::NsfMachine m(programWith(before));
     ASSERT_TRUE(m.init()) << m.error();
-    auto volumeAfterFrame = [&] {
-        EXPECT_TRUE(m.play()) << m.error();
-        return lastWrite(m, 0x4004) & 0x0F;
-    };
     ASSERT_TRUE(m.play()) << m.error();
-    changeSong(m, player.size(), after);
+    changeSong(m, after);
     for (int row = 1; row < 4; ++row) {
         ASSERT_TRUE(m.play()) << m.error();
     }
     for (int heard : {9, 8, 7, 7}) {
-        EXPECT_EQ(volumeAfterFrame(), heard);
+        EXPECT_EQ(volumeAfterFrame(m, 0x4004), heard);
     }
 }
 
